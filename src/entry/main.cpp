@@ -1,0 +1,3 @@
+#include "entry/tahlos.h"
+
+int main(int argc, char** argv) { return tahlos::TahlosMain(argc, argv); }

@@ -1,0 +1,44 @@
+// Files as byte streams, as the old run-time gave them: the open reports
+// failure as a result; every later failure is a run-time error.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tahlos {
+
+// A path the program builds from its DOS asset prefix ("d:\tp70\snd...") is
+// mapped onto TAHLOS_DRIVE_D with backslashes as separators; any other name
+// (from the command line) is a host path as given.
+std::string HostPath(std::string_view name);
+
+class BinFile {
+ public:
+  BinFile() = default;
+  BinFile(const BinFile&) = delete;
+  BinFile& operator=(const BinFile&) = delete;
+  ~BinFile();
+
+  // Return 0 on success, else the system's error number (errno); the reason
+  // is then in LastReason().
+  int OpenRead(std::string_view name);
+  int Create(std::string_view name);  // create or truncate
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Name() const { return name_; }
+  const std::string& LastReason() const { return reason_; }
+
+  // Failures below are run-time errors (100 read, 101 write, 103 not open).
+  int64_t Size();
+  void BlockRead(void* buf, size_t count);
+  void BlockWrite(const void* buf, size_t count);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  std::string reason_;
+};
+
+}  // namespace tahlos

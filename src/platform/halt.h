@@ -1,0 +1,28 @@
+// How the program ends. Every end (usage text, a stop for bad input, the quit
+// dialog, a run-time I/O error, a closed window) unwinds to main as a Halt,
+// so tests can run whole programs in one process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tahlos {
+
+struct Halt {
+  int status;
+};
+
+// Ends the program with the given exit status.
+[[noreturn]] void Exit(int status);
+
+// The old run-time's I/O error report: "Runtime error N" with a plain
+// explanation (what, the system's reason) on stderr, then exit status N.
+// Numbers: 100 disk read error, 101 disk write error, 103 file not open,
+// 160 device write fault.
+[[noreturn]] void RuntimeError(int number, std::string_view what, std::string_view reason);
+
+// One line on stderr, then exit status 1: a stop for bad input or a failed
+// operation.
+[[noreturn]] void Fail(std::string_view line);
+
+}  // namespace tahlos

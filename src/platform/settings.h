@@ -1,0 +1,30 @@
+// The program's settings, read from the environment (see the README).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tahlos {
+
+struct Settings {
+  std::string video = "window";          // TAHLOS_VIDEO: window | headless
+  bool fullscreen = false;               // TAHLOS_FULLSCREEN=1
+  int scale = 0;                         // TAHLOS_SCALE, 0 = largest that fits
+  std::optional<uint64_t> seed;          // TAHLOS_SEED (ms time of day at start)
+  std::string input;                     // TAHLOS_INPUT: script file
+  bool auto_operator = false;            // TAHLOS_OPERATOR=auto
+  std::string shots;                     // TAHLOS_SHOTS: directory
+  uint32_t timeout_ms = 3600000;         // TAHLOS_TIMEOUT_MS
+  std::string cuelog;                    // TAHLOS_CUELOG: file
+  std::string drive_d = ".";             // TAHLOS_DRIVE_D
+  std::string lpt1 = "|lp -o raw";       // TAHLOS_LPT1
+  std::string record;                    // TAHLOS_RECORD: GIF file
+};
+
+// Reads the environment once; later calls return the same values until
+// ReloadSettings (for tests that change the environment).
+const Settings& GetSettings();
+void ReloadSettings();
+
+}  // namespace tahlos
