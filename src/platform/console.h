@@ -3,8 +3,15 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace tahlos {
+
+// Start of the program: a write to a closed pipe becomes a failed write
+// (a run-time error) instead of a silent death by SIGPIPE.
+void StartConsole();
+// End of the program: default attributes again, the terminal's own mode back.
+void EndConsole();
 
 // Text attributes 0..15 (7 light grey, 14 yellow, 15 white): ANSI colours on a
 // terminal, nothing when output is redirected or NO_COLOR is set.
@@ -19,5 +26,12 @@ void WriteLn(std::string_view text = {});
 // at a time from a pipe. End of input counts as a key, so nothing waits forever.
 bool TerminalKeyPressed();
 uint8_t TerminalReadKey();
+
+// The PC key codes of bytes typed on a terminal: plain bytes as they are, an
+// escape sequence of a known key as 0 and its scan code, a lone escape as 27.
+std::vector<uint8_t> DecodeTerminalKeys(std::string_view bytes);
+
+// The key that stands for the end of the terminal's input (Enter).
+inline constexpr uint8_t EndOfInputKey = 13;
 
 }  // namespace tahlos

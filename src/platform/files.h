@@ -14,6 +14,9 @@ namespace tahlos {
 // (from the command line) is a host path as given.
 std::string HostPath(std::string_view name);
 
+// The system's text for an error number.
+std::string SystemReason(int error);
+
 class BinFile {
  public:
   BinFile() = default;
@@ -25,6 +28,12 @@ class BinFile {
   // is then in LastReason().
   int OpenRead(std::string_view name);
   int Create(std::string_view name);  // create or truncate
+  // Like Create, but a regular file (or a missing one) is replaced only when
+  // Close succeeds: the bytes go to a temporary file beside it, renamed over
+  // it at the end, so any failure leaves the old file as it was. A symlink is
+  // followed to its file; a target that is not a regular file (a device, a
+  // pipe) is written in place.
+  int CreateReplacing(std::string_view name);
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }
   const std::string& LastReason() const { return reason_; }
@@ -36,9 +45,16 @@ class BinFile {
   void Close();
 
  private:
+  int Fails(int error);
+  void Discard();
+
   int fd_ = -1;
+  bool writing_ = false;
   std::string name_;
   std::string reason_;
+  std::string temp_;    // the temporary file of CreateReplacing
+  std::string target_;  // the file it replaces
+  int mode_ = 0666;     // the permissions the replacement gets
 };
 
 }  // namespace tahlos
