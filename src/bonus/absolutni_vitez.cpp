@@ -1,0 +1,33 @@
+#include "bonus/absolutni_vitez.h"
+
+#include <string>
+
+#include "bonus/bonus.h"
+#include "screen/zvuky.h"
+
+namespace tahlos {
+
+TMnozina AbsolutniVitezove() {
+  // Starting from 0, so a ticket in debt is never the winner.
+  int32_t max = 0;
+  for (int o = 1; o <= PocetLosu; ++o) {
+    if (Score[o] > max) max = Score[o];
+  }
+  TMnozina M;
+  for (int o = 1; o <= PocetLosu; ++o) {
+    if (Score[o] == max) M.set(o);
+  }
+  return M;
+}
+
+void AbsolutniVitez() {
+  const TMnozina M = AbsolutniVitezove();
+  Hraj(std::string(Cesta) + "Absolut.wav");
+  for (int o = 1; o <= PocetLosu; ++o) {
+    if (!M.test(o)) continue;
+    LosCislo(static_cast<uint8_t>(o));
+    Potlesk();
+  }
+}
+
+}  // namespace tahlos

@@ -1,0 +1,150 @@
+#include "draw/hlavni_prubeh.h"
+
+#include <string>
+
+#include "bonus/bonus.h"
+#include "draw/globals.h"
+#include "draw/tah.h"
+#include "entry/nastr.h"
+#include "figures/detektory.h"
+#include "figures/kostka.h"
+#include "platform/random.h"
+#include "screen/cekej.h"
+#include "screen/deska.h"
+#include "screen/dzban.h"
+#include "screen/zvuky.h"
+
+namespace tahlos {
+
+namespace {
+
+void HrajSoubor(std::string_view jmeno) { Hraj(std::string(Cesta) + std::string(jmeno)); }
+
+}  // namespace
+
+void PripravHru() {
+  for (int L = 1; L <= 5; ++L) {
+    MaxRand[L] = MaxCislo;
+    for (int i = 1; i <= MaxCislo; ++i) Pole[L][i] = static_cast<uint8_t>((L - 1) * MaxCislo + i);
+  }
+  for (int t = 1; t <= PocetLosu; ++t) KostkaHozeno[t].reset();
+  Randomize();
+  RohyByly = Bingo = Linie1 = Linie2 = false;
+  Dia_Kriz = Cen_Kriz = Sloupec = Mozaika = false;
+  KS = PocetLosu;
+  for (int t = 1; t <= PocetLosu; ++t) RandomKS[t] = static_cast<uint8_t>(t);
+}
+
+uint8_t NeprazdnePismeno(uint8_t Pismeno) {
+  for (int krok = 0; krok < 5; ++krok) {
+    if (MaxRand[Pismeno] != 0) return Pismeno;
+    Pismeno = Pismeno == 5 ? 1 : Pismeno + 1;
+  }
+  return 0;
+}
+
+bool VylosujKouli(uint8_t& Pismeno, uint8_t& Cislo) {
+  const auto nahodne = static_cast<uint8_t>(Random(5) + 1);
+  Pismeno = NeprazdnePismeno(nahodne);
+  if (Pismeno == 0) return false;
+  auto& pool = Pole[Pismeno];
+  const int Vyber = Random(MaxRand[Pismeno]) + 1;
+  Cislo = pool[Vyber];
+  for (int i = Vyber; i < MaxRand[Pismeno]; ++i) pool[i] = pool[i + 1];
+  --MaxRand[Pismeno];
+  return true;
+}
+
+void OznacCislo(uint8_t Pismeno, uint8_t Cislo) {
+  for (int t = 1; t <= PocetLosu; ++t) {
+    for (int r = 1; r <= 5; ++r) {
+      if (Losy[t][Pismeno][r] == Cislo) Losy[t][Pismeno][r] = static_cast<uint8_t>(Cislo + Pricti);
+    }
+  }
+}
+
+void OhlasKouli(uint8_t Pismeno, uint8_t Cislo) {
+  HrajSoubor(std::string(1, Pis[Pismeno]) + ".WAV");
+  if (Cislo <= 20) {
+    HrajSoubor(NaStr(Cislo) + ".WAV");
+    return;
+  }
+  HrajSoubor(NaStr(Cislo / 10) + "0.WAV");
+  if (Cislo % 10 != 0) HrajSoubor(NaStr(Cislo % 10) + ".WAV");
+}
+
+void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
+  if (Poc > 25 && !Bingo) {
+    ZjistiBingo();
+    const uint8_t CekBinNew = PocetCekajicichNaBingo();
+    if (CekBinNew != CekBinOld) {
+      if (Bingo) {
+        Cekajici(0);
+      } else {
+        Cekajici(CekBinNew);
+        HrajSoubor("cekajici.wav");
+      }
+      CekBinOld = CekBinNew;
+    }
+  }
+  ZjistiKostku();
+  if (!RohyByly && Poc > 4 && (Pismeno == 1 || Pismeno == 5)) ZjistiRohy();
+  if (!Linie1 && Poc > 5) ZjistiLinie1();
+  if (!Linie2 && Poc > 10) ZjistiLinie2();
+  if (Poc > 9 && !Cen_Kriz) ZjistiCen_Kriz();
+  if (RohyByly && !Dia_Kriz) ZjistiDia_Kriz();
+  if (!Sloupec && Poc > 5) ZjistiSloupec();
+  if (!Mozaika && Poc > 16) ZjistiMozaiku();
+}
+
+void BonusovaKola(uint16_t Poc, uint8_t Cislo) {
+  if (Poc % 20 == 0) {
+    Zvonkohra(Cislo, static_cast<uint8_t>(Poc / 20 + 1));
+  } else if (Poc % 5 == 0) {
+    KoloStesti();
+  }
+}
+
+void PockejPoTahu() {
+  if (Cekani) {
+    Cekani = false;
+    CekejNeboZrychli(true, DelayTime);
+  }
+  CekejNeboZrychli(false, DelayTime);
+}
+
+void HlavniPrubeh() {
+  PripravHru();
+  CekejNeboZrychli(true, 10);
+  HrajSoubor("kppt.wav");
+  uint16_t Poc = 0;
+  uint8_t CekBinOld = 0;
+  for (;;) {
+    // An invalid ticket set can outlast the drum; the game then simply ends.
+    if (NeprazdnePismeno(1) == 0) return;
+    ++Poc;
+    KresliCisloTahu(static_cast<uint8_t>(Poc));
+    uint8_t Pismeno = 0;
+    uint8_t Cislo = 0;
+    VylosujKouli(Pismeno, Cislo);
+    OznacCislo(Pismeno, Cislo);
+
+    Obraz Koule1;
+    KresliKouli(100, 430, 2, 25, Cislo, Pis[Pismeno]);
+    VyjedVen(Koule1);
+    PridejDoDesitky((Poc - 1) / 10 + 1, (Poc - 1) % 10 + 1, Cislo, Pis[Pismeno]);
+    OhlasKouli(Pismeno, Cislo);
+
+    ZjistiFigury(Poc, Pismeno, CekBinOld);
+    BonusovaKola(Poc, Cislo);
+    if (Bingo) {
+      AbsolutniVitez();
+      CekejNeboZrychli(true, DelayTime);
+      return;
+    }
+    PockejPoTahu();
+    SmazVen(Koule1);
+  }
+}
+
+}  // namespace tahlos

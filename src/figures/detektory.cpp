@@ -1,0 +1,106 @@
+#include "figures/detektory.h"
+
+#include <string>
+
+#include "draw/globals.h"
+#include "entry/nastr.h"
+#include "figures/svetla.h"
+#include "figures/vzory.h"
+#include "platform/graph.h"
+#include "screen/score.h"
+#include "screen/zvuky.h"
+
+namespace tahlos {
+
+namespace {
+
+void HrajSoubor(std::string_view jmeno) { Hraj(std::string(Cesta) + std::string(jmeno)); }
+
+// One once-per-game figure: what it pays, where it lights up, what it says.
+struct Figura {
+  bool (*vzor)(const TLos&);
+  int penize;       // index into Money
+  uint8_t ktery;    // box row 1..4
+  uint8_t cast;     // box column 1..2
+  void (*ikona)(uint8_t);
+  const char* zvuk;
+  bool* vyhrano;
+};
+
+// Pays the figure to every ticket that shows it, in ascending ticket order.
+void Ocen(const Figura& f) {
+  TMnozina vitezove;
+  for (int t = 1; t <= PocetLosu; ++t) {
+    if (f.vzor(Losy[t])) vitezove.set(t);
+  }
+  if (vitezove.none()) return;
+
+  HrajSoubor("POZOR.WAV");
+  FrameComponent(f.ktery, f.cast, 4, BActive);
+  f.ikona(14);
+  HrajSoubor(f.zvuk);
+  uint8_t poradi = 0;
+  for (int t = 1; t <= PocetLosu; ++t) {
+    if (!vitezove.test(t)) continue;
+    ++poradi;
+    const auto los = static_cast<uint8_t>(t);
+    VyhravaLos(poradi, los, f.ktery, f.cast);
+    LosCislo(los);
+    SmazScore(los);
+    Score[t] = SatAdd(Score[t], Money[f.penize]);
+    ZvysScore(los);
+    Potlesk();
+  }
+  *f.vyhrano = true;
+  Cekani = true;
+}
+
+}  // namespace
+
+void VyhravaLos(uint8_t poradi, uint8_t ktery, uint8_t az3, uint8_t az2) {
+  SetTextStyle(SmallFont, HorizDir, 0);
+  SetTextJustify(CenterText, CenterText);
+  SetColor(Yellow);
+  OutTextXY(370 + (az2 - 1) * 208 + (poradi - 1) * 10, 229 + (az3 - 1) * 78, NaStr(ktery));
+}
+
+bool ZjistiLinii(uint8_t los, uint8_t kterou) { return PlnaRada(Losy[los], kterou); }
+bool ZjistiSloupecek(uint8_t los, uint8_t ktery) { return PlnySloupec(Losy[los], ktery); }
+
+void ZjistiLinie1() { Ocen({VzorLinie1, 1, 1, 1, SvetloLinie, "1LINIE.WAV", &Linie1}); }
+
+void ZjistiRohy() {
+  // The corners need at least two drawn numbers of B and of O.
+  if (MaxCislo - MaxRand[1] < 2 || MaxCislo - MaxRand[5] < 2) return;
+  Ocen({VzorRohy, 2, 2, 1, SvetloRohy, "4ROHY.WAV", &RohyByly});
+}
+
+void ZjistiLinie2() { Ocen({VzorLinie2, 3, 3, 1, Svetlo2Linie, "2LINIE.WAV", &Linie2}); }
+void ZjistiSloupec() { Ocen({VzorSloupec, 4, 4, 1, SvetloSloupec, "SLOUPEC.WAV", &Sloupec}); }
+void ZjistiCen_Kriz() { Ocen({VzorCenKriz, 5, 1, 2, SvetloCenKriz, "CEN_KRIZ.WAV", &Cen_Kriz}); }
+void ZjistiDia_Kriz() { Ocen({VzorDiaKriz, 6, 2, 2, SvetloDiaKriz, "DIA_KRIZ.WAV", &Dia_Kriz}); }
+void ZjistiBingo() { Ocen({VzorBingo, 7, 3, 2, SvetloBingo, "BINGO.WAV", &Bingo}); }
+void ZjistiMozaiku() { Ocen({VzorMozaika, 8, 4, 2, SvetloMozaika, "MOZAIKA.WAV", &Mozaika}); }
+
+uint8_t PocetZaplnenychPoli(uint8_t KteryLos) { return ZaplnenaPole(Losy[KteryLos]); }
+
+uint8_t PocetCekajicichNaBingo() {
+  uint8_t n = 0;
+  for (int t = 1; t <= PocetLosu; ++t) {
+    if (PocetZaplnenychPoli(static_cast<uint8_t>(t)) == 24) ++n;
+  }
+  return n;
+}
+
+void Cekajici(uint8_t Poc) {
+  // Blank the inside of the ring, then write the new count.
+  SetFillStyle(SolidFill, Black);
+  SetColor(Black);
+  FillEllipse(598, 356, 16, 16);
+  SetColor(Yellow);
+  SetTextStyle(LCOMFont, HorizDir, 3);
+  SetTextJustify(CenterText, CenterText);
+  OutTextXY(598, 351, NaStr(Poc));
+}
+
+}  // namespace tahlos

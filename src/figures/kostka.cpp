@@ -1,0 +1,77 @@
+#include "figures/kostka.h"
+
+#include <string>
+
+#include "draw/globals.h"
+#include "entry/nastr.h"
+#include "figures/detektory.h"
+#include "figures/svetla.h"
+#include "figures/vzory.h"
+#include "platform/graph.h"
+#include "screen/cekej.h"
+#include "screen/score.h"
+#include "screen/zvuky.h"
+
+namespace tahlos {
+
+namespace {
+
+void HrajSoubor(std::string_view jmeno) { Hraj(std::string(Cesta) + std::string(jmeno)); }
+
+constexpr int32_t CenaBodu = 50000;  // per pip of the face thrown
+
+}  // namespace
+
+void ZjistiKostku() {
+  // Tickets that throw a face they have not been paid yet, and that face.
+  TMnozina M;
+  std::array<uint8_t, PocetLosuMax + 1> Cifra{};
+  for (int t = 1; t <= PocetLosu; ++t) {
+    const uint8_t stena = StenaKostky(Losy[t]);
+    if (stena != 0 && !KostkaHozeno[t].test(stena)) {
+      M.set(t);
+      Cifra[t] = stena;
+    }
+  }
+  if (M.none()) return;
+
+  HrajSoubor("POZOR.WAV");
+  KostkaComponent(4, BActive);
+  HrajSoubor("KOSTKA.WAV");
+  uint8_t poradi = 0;
+  for (int t = 1; t <= PocetLosu; ++t) {
+    if (!M.test(t)) continue;
+    const auto los = static_cast<uint8_t>(t);
+    ++poradi;
+    VyhravaLos(poradi, los, 0, 2);
+    LosCislo(los);
+    SmazScore(los);
+    Score[t] = SatAdd(Score[t], int64_t{Cifra[t]} * CenaBodu);
+    ZvysScore(los);
+    SvetloKostka(Cifra[t], Yellow);
+    HrajSoubor("HOZENO.WAV");
+    HrajSoubor(NaStr(Cifra[t]) + ".WAV");
+    KostkaHozeno[t].set(Cifra[t]);
+    Potlesk();
+  }
+
+  CekejNeboZrychli(true, 10000);
+
+  poradi = 0;
+  for (int t = 1; t <= PocetLosu; ++t) {
+    if (!M.test(t)) continue;
+    ++poradi;
+    SvetloKostka(Cifra[t], Green);
+    SmazVyhravaKostka(poradi, static_cast<uint8_t>(t));
+  }
+  KostkaComponent(4, BDeActive);
+}
+
+void SmazVyhravaKostka(uint8_t poradi, uint8_t ktery) {
+  SetTextStyle(SmallFont, HorizDir, 0);
+  SetTextJustify(CenterText, CenterText);
+  SetColor(Black);
+  OutTextXY(578 + (poradi - 1) * 10, 151, NaStr(ktery));
+}
+
+}  // namespace tahlos
