@@ -122,10 +122,22 @@ class Kernel {
   };
 
   // Helpers shared by the primitives and the text renderer; coordinates are
-  // relative to the viewport, clipped to it, in the current colour.
+  // relative to the viewport, clipped to it, in the current colour. Plot and
+  // ThinLine count the pixels they write; Charge adds pixels written straight
+  // into fb_. EndOp ends a public operation: it reports the operation and
+  // its pixels to the sink and to work_.
   void Plot(int x, int y);
   void ThinLine(int x1, int y1, int x2, int y2);
   void Charge(uint32_t pixels);
+  void EndOp();
+
+  // Drawing helpers of the primitives (viewport-relative, clipped).
+  void HSpan(int y, int x1, int x2, uint8_t color);  // one colour
+  void FillSpan(int y, int x1, int x2);              // in the fill style
+  void FillPixel(int x, int y);                      // in the fill style
+  void StrokeLine(int x1, int y1, int x2, int y2);   // in the line thickness
+  void Stamp(int x, int y);                          // a curve pixel, thick or thin
+  void CurveArc(int x, int y, int start_angle, int end_angle, int xradius, int yradius);
 
   std::array<uint8_t, kScreenW * kScreenH> fb_{};
   std::array<uint8_t, 16> palette_{};
