@@ -1,15 +1,179 @@
 #include "entry/tahlos.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "draw/globals.h"
+#include "draw/hlavni_prubeh.h"
+#include "entry/kvalita.h"
+#include "entry/losy.h"
+#include "entry/nastr.h"
+#include "entry/prikazovy_radek.h"
+#include "entry/tisk.h"
+#include "entry/vytvor_losy.h"
+#include "entry/works.h"
+#include "platform/console.h"
 #include "platform/halt.h"
+#include "platform/host.h"
+#include "platform/printer.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "screen/dzban.h"
+#include "screen/komponenty.h"
+#include "screen/score.h"
+#include "titles/titulky.h"
+#include "units/cursors.h"
+#include "units/mouse.h"
 
 namespace tahlos {
 
-int TahlosMain(int /*argc*/, const char* const* /*argv*/) {
-  try {
-    return 0;
-  } catch (const Halt& h) {
-    return h.status;
+namespace {
+
+constexpr int32_t Kredit = 250000;
+constexpr int PrvniVolba = 3;
+constexpr int PosledniVolba = 6;
+
+// The command line by position, as ParamStr gives it: "" past the end.
+class Parametry {
+ public:
+  Parametry(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+  int Pocet() const { return argc_ - 1; }
+  std::string_view operator[](int i) const {
+    return i >= 1 && i < argc_ && argv_[i] != nullptr ? std::string_view(argv_[i]) : std::string_view();
   }
+
+ private:
+  int argc_;
+  const char* const* argv_;
+};
+
+void NapisNavod() {
+  struct Radek {
+    int barva;
+    const char* text;
+  };
+  static constexpr Radek Navod[] = {
+      {7, "Hra TAHLOS se spousti nasledujicim zpusobem:"},
+      {15, "TAHLOS PocetLosu SouborSLosy [init] [check] [print] [works]"},
+      {7, "Parametry uvedene v [] jsou nepovine"},
+      {7, "PREHELED PARAMETRU:"},
+      {7, "1. PocetLosu ... cislo od 1 do 20, ktere musi byt mensi nebo rovno nez"},
+      {7, "                 pocet losu, ktere obsahuje soubor >SouborSLosy<."},
+      {7, "2. SouborSLosy ... je soubor obsahujici vsechny losy"},
+      {7, "3. [init] ...  smazani stavajicich losu obsazenych v >SouborSLosy< a"},
+      {7, "               vytvoreni novych >PocetLosu< losu."},
+      {7, "4. [check] ... uvede prehled o kvalite losu. Kolikrat se shoduje"},
+      {7, "               los X s losem Y, kde X,Y je z 1.. >PocetLosu<, X ruzne od Y"},
+      {7, "5. [print] ... tiskne vsechny losy na tiskarnu"},
+      {7, "6. [works] ... vytvari *.WKS soubory pro MS Works 4.0 (Windows) s"},
+      {7, "               jednotlivymi losy, kde vzorem je soub. VORKAN.WKS"},
+  };
+  for (const Radek& r : Navod) {
+    TextColor(r.barva);
+    WriteLn(r.text);
+  }
+}
+
+// Runs the tool once for every parameter 3..6 that is its word.
+void ProKazde(const Parametry& p, std::string_view slovo, void (*nastroj)()) {
+  for (int i = PrvniVolba; i <= PosledniVolba; ++i)
+    if (p[i] == slovo) nastroj();
+}
+
+void NactiPocetLosu(const Parametry& p) {
+  const std::optional<int32_t> pocet = CeleCislo(p[1]);
+  if (!pocet || *pocet < 1 || *pocet > PocetLosuMax) {
+    WriteLn("Parametr \" " + std::string(p[1]) + " \" je nepripustny, zadejte cislo 1 az 20");
+    Exit(1);
+  }
+  PocetLosu = static_cast<int16_t>(*pocet);
+}
+
+void SpustGrafiku() {
+  std::string proc;
+  if (!TheHost().StartGraphics(proc)) Fail(proc.empty() ? std::string("graphics cannot start") : proc);
+}
+
+// A credit that does not parse or names no ticket in play is ignored.
+void PocatecniKredity(const Parametry& p) {
+  for (int i = PrvniVolba; i <= PosledniVolba; ++i) {
+    const std::optional<int32_t> los = KreditLosu(p[i]);
+    if (!los || *los < 1 || *los > PocetLosu) continue;
+    Score[static_cast<size_t>(*los)] = SatAdd(Score[static_cast<size_t>(*los)], Kredit);
+    ZvysScore(static_cast<uint8_t>(*los));
+  }
+}
+
+void Prubeh(const Parametry& p) {
+  TextColor(7);
+  ClrScr();
+  WriteLn();
+  Randomize();
+  if (p.Pocet() == 0) {
+    NapisNavod();
+    Exit(0);
+  }
+  NactiPocetLosu(p);
+  if (p.Pocet() < 2) {
+    NapisNavod();
+    Exit(1);
+  }
+  Soubor = std::string(p[2]);
+  ProKazde(p, "init", VytvorLosy);
+  InitLosy();
+  ProKazde(p, "check", ZjistiKvalituVsechLosu);
+  ProKazde(p, "print", PrintLosy);
+  ProKazde(p, "works", MSWorks40);
+  for (int los = 1; los <= PocetLosu; ++los) Score[static_cast<size_t>(los)] = 0;
+  SpustGrafiku();
+  ZmenBarvu(8, 38);
+  Titulky();
+  ZmenBarvu(2, 23);
+  ZmenBarvu(13, 8);
+  KresliDzban(100, 330);
+  KresliKomponenty();
+  InitScore();
+  PocatecniKredity(p);
+  DefGrafKurzor(0, 0, CursorMySipka);
+  HlavniPrubeh();
+  KonecneTitulky();
+  Exit(0);
+}
+
+}  // namespace
+
+int TahlosMain(int argc, const char* const* argv) {
+  int status = 0;
+  std::unique_ptr<Host> predchozi;
+  bool host = false;
+  try {
+    ReloadSettings();
+    predchozi = InstallHost(MakeHost());
+    host = true;
+    StartConsole();
+    ResetGlobals();
+    Soubor.clear();
+    Prubeh(Parametry(argc, argv));
+  } catch (const Halt& h) {
+    status = h.status;
+  }
+  // The printer is closed first: a print command that fails changes the end.
+  try {
+    LstClose();
+  } catch (const Halt& h) {
+    if (status == 0) status = h.status;
+  }
+  if (host) {
+    try {
+      TheHost().AtExit(status);
+    } catch (const Halt& h) {
+      if (status == 0) status = h.status;
+    }
+    if (predchozi) InstallHost(std::move(predchozi));
+  }
+  EndConsole();
+  return status;
 }
 
 }  // namespace tahlos

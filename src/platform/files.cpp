@@ -17,8 +17,10 @@ namespace tahlos {
 
 namespace {
 
+// Only the program's own names start so; a name from the command line is a
+// host path and would hardly ever look like this.
 bool IsDriveD(std::string_view name) {
-  return name.size() >= 2 && (name[0] == 'd' || name[0] == 'D') && name[1] == ':';
+  return name.size() >= 3 && (name[0] == 'd' || name[0] == 'D') && name[1] == ':' && name[2] == '\\';
 }
 
 std::string DirOf(const std::string& path) {

@@ -9,9 +9,10 @@
 
 namespace tahlos {
 
-// A path the program builds from its DOS asset prefix ("d:\tp70\snd...") is
-// mapped onto TAHLOS_DRIVE_D with backslashes as separators; any other name
-// (from the command line) is a host path as given.
+// A path the program builds from its DOS asset prefix ("d:\tp70\snd...", any
+// name starting with d:\ or D:\) is mapped onto TAHLOS_DRIVE_D with
+// backslashes as separators; any other name (from the command line) is a host
+// path as given.
 std::string HostPath(std::string_view name);
 
 // The system's text for an error number.

@@ -1,0 +1,54 @@
+#include "entry/losy.h"
+
+#include <array>
+#include <cstdint>
+
+#include "draw/globals.h"
+#include "entry/nastr.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/halt.h"
+
+namespace tahlos {
+
+std::string Soubor;
+
+void InitLosy() {
+  BinFile f;
+  if (f.OpenRead(Soubor) != 0)
+    Fail("Cannot open the tickets file \"" + Soubor + "\": " + f.LastReason());
+  const int64_t potreba = int64_t{BajtuLosu} * PocetLosu;
+  if (f.Size() < potreba) {
+    WriteLn("Pocet losu v souboru je mensi nez pozadovanych " + NaStr(PocetLosu));
+    WriteLn("*** program ukoncen ***");
+    Exit(1);
+  }
+  std::array<uint8_t, BajtuLosu * PocetLosuMax> data;
+  f.BlockRead(data.data(), static_cast<size_t>(potreba));
+  f.Close();
+  for (int los = 1; los <= PocetLosu; ++los)
+    for (int c = 1; c <= 5; ++c)
+      for (int r = 1; r <= 5; ++r)
+        Losy[los][c][r] = data[static_cast<size_t>(BajtuLosu * (los - 1) + 5 * (c - 1) + (r - 1))];
+  KontrolujLosy();
+}
+
+void KontrolujLosy() {
+  for (int los = 1; los <= PocetLosu; ++los) {
+    TMnozina videno;
+    for (int c = 1; c <= 5; ++c) {
+      const int od = (c - 1) * MaxCislo + 1;
+      const int po = c * MaxCislo;
+      for (int r = 1; r <= 5; ++r) {
+        const int v = Losy[los][c][r];
+        const std::string kde = "Invalid ticket " + NaStr(los) + ": column " + Pis[c] + ", row " + NaStr(r);
+        if (v < od || v > po)
+          Fail(kde + " holds " + NaStr(v) + ", outside " + NaStr(od) + ".." + NaStr(po));
+        if (videno[static_cast<size_t>(v)]) Fail(kde + " repeats " + NaStr(v));
+        videno[static_cast<size_t>(v)] = true;
+      }
+    }
+  }
+}
+
+}  // namespace tahlos

@@ -1,0 +1,26 @@
+#include "entry/prikazovy_radek.h"
+
+namespace tahlos {
+
+std::optional<int32_t> CeleCislo(std::string_view text) {
+  size_t i = 0;
+  bool zaporne = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) zaporne = text[i++] == '-';
+  if (i == text.size()) return std::nullopt;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (zaporne) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+std::optional<int32_t> KreditLosu(std::string_view param) {
+  if (param.empty() || param[0] != '=') return std::nullopt;
+  return CeleCislo(param.substr(1, 2));
+}
+
+}  // namespace tahlos

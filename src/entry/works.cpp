@@ -1,0 +1,89 @@
+#include "entry/works.h"
+
+#include <string>
+
+#include "draw/globals.h"
+#include "entry/nastr.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/halt.h"
+#include "screen/zvuky.h"
+
+namespace tahlos {
+
+namespace {
+
+bool JePismeno(uint8_t b) { return b == 'C' || b == 'H' || b == 'J' || b == 'P' || b == 'Q'; }
+
+// The two digits of a number 1..100 as the template's two-byte field holds
+// them: 7 as 07, 100 as 10.
+void PisDvojcisli(std::vector<uint8_t>& PP, int pozice, int v) {
+  const int desitky = v == 100 ? 1 : v / 10;
+  const int jednotky = v == 100 ? 0 : v % 10;
+  PP[static_cast<size_t>(pozice - 1)] = static_cast<uint8_t>('0' + desitky);
+  PP[static_cast<size_t>(pozice)] = static_cast<uint8_t>('0' + jednotky);
+}
+
+std::string JmenoVystupu(int los) {
+  return std::string(Cesta) + (los < 10 ? "VORKAN0" : "VORKAN") + NaStr(los) + ".WKS";
+}
+
+}  // namespace
+
+bool NajdiPozice(const std::vector<uint8_t>& PP, TPozice& Pozice) {
+  const int FiSi = static_cast<int>(PP.size());
+  auto at = [&](int i) { return PP[static_cast<size_t>(i - 1)]; };
+  int bin = 1;
+  int slo = 1;
+  while (bin <= 25 && slo <= FiSi) {
+    while (slo <= FiSi && !JePismeno(at(slo))) ++slo;
+    if (slo + 1 <= FiSi && at(slo + 1) == '0' + ((bin - 1) / 5 + 1)) Pozice[static_cast<size_t>(bin++)] = slo;
+    ++slo;
+  }
+  if (bin <= 25) return false;
+  while (slo <= FiSi && at(slo) != 'W') ++slo;
+  if (slo > FiSi) return false;
+  Pozice[26] = slo;
+  return true;
+}
+
+void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los) {
+  for (int bin = 1; bin <= 25; ++bin)
+    PisDvojcisli(PP, Pozice[static_cast<size_t>(bin)], Losy[los][(bin - 1) % 5 + 1][(bin - 1) / 5 + 1]);
+  PisDvojcisli(PP, Pozice[26], los);
+}
+
+void MSWorks40() {
+  const std::string sablona = std::string(Cesta) + "VORKAN.WKS";
+  BinFile t;
+  if (t.OpenRead(sablona) != 0) {
+    WriteLn("File VORKAN.WKS not found, program terminated.");
+    Exit(1);
+  }
+  const int64_t FiSi = t.Size();
+  if (FiSi > MaxSablona)
+    Fail("Template " + HostPath(sablona) + " is larger than " + NaStr(MaxSablona) + " bytes");
+  std::vector<uint8_t> PP(static_cast<size_t>(FiSi));
+  t.BlockRead(PP.data(), PP.size());
+  TPozice Pozice{};
+  if (!NajdiPozice(PP, Pozice)) {
+    Write("Error");
+    Exit(1);
+  }
+  // The ticket number's two bytes must both lie inside the image.
+  if (Pozice[26] == FiSi)
+    Fail("Template " + HostPath(sablona) + ": the ticket number field starts at its last byte");
+  for (int los = 1; los <= PocetLosu; ++los) {
+    BinFile F;
+    if (F.Create(JmenoVystupu(los)) != 0) {
+      WriteLn("Unable to write!");
+      Exit(1);
+    }
+    DoplnLos(PP, Pozice, los);
+    F.BlockWrite(PP.data(), PP.size());
+    F.Close();
+  }
+  t.Close();
+}
+
+}  // namespace tahlos

@@ -1,0 +1,29 @@
+// The spreadsheet export: one copy of a template per ticket, with the
+// template's 26 two-byte placeholders overwritten by the ticket's numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tahlos {
+
+constexpr int MaxSablona = 32767;  // the largest template the export takes
+
+// Positions (1-based) of the 25 cell placeholders in row order, then of the
+// ticket-number field.
+using TPozice = std::array<int, 27>;
+
+// Finds the placeholders: a letter of C H J P Q followed by the digit of the
+// row still being filled, the first five of row 1, then of row 2 and so on;
+// then the first W after them. False when they are not all there.
+bool NajdiPozice(const std::vector<uint8_t>& PP, TPozice& Pozice);
+
+// Writes ticket los into the placeholders of the image.
+void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los);
+
+// Writes d:\tp70\sndVORKAN01.WKS .. for tickets 1..PocetLosu from
+// d:\tp70\sndVORKAN.WKS.
+void MSWorks40();
+
+}  // namespace tahlos
