@@ -130,6 +130,7 @@ class Kernel {
   void ThinLine(int x1, int y1, int x2, int y2);
   void Charge(uint32_t pixels);
   void EndOp();
+  friend class TextPen;  // the text renderer draws through Plot and ThinLine
 
   // Drawing helpers of the primitives (viewport-relative, clipped).
   void HSpan(int y, int x1, int x2, uint8_t color);  // one colour
