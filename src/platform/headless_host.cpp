@@ -1,0 +1,141 @@
+#include "platform/headless_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/halt.h"
+
+#if __has_include("platform/png.h")
+#include "platform/png.h"
+#define TAHLOS_HAVE_PNG 1
+#endif
+
+namespace tahlos {
+
+HeadlessHost::HeadlessHost(HeadlessConfig config)
+    : HostBase(HostBaseConfig{config.cuelog, config.auto_operator, config.seed}),
+      seed_(config.seed),
+      timeout_ms_(config.timeout_ms),
+      shots_(std::move(config.shots)),
+      triggers_(std::move(config.script.triggers)) {
+  trigger_counts_.assign(triggers_.size(), 0);
+  for (const TimedAction& timed : config.script.timed) Schedule(timed.at_ms, timed.action);
+}
+
+bool HeadlessHost::StartGraphics(std::string& /*why*/) {
+  in_graphics_ = true;
+  return true;
+}
+
+void HeadlessHost::AtExit(int /*status*/) { Shot("exit"); }
+
+void HeadlessHost::Shot(const std::string& name) {
+  if (shots_.empty()) return;
+#ifdef TAHLOS_HAVE_PNG
+  WritePng(shots_ + "/" + name + ".png", Gr());
+#else
+  (void)name;
+#endif
+}
+
+void HeadlessHost::Schedule(uint64_t at_ms, const ScriptAction& action) {
+  if (action.kind == ScriptAction::Kind::Click) {
+    ScriptAction press = action, release = action;
+    press.kind = ScriptAction::Kind::Press;
+    release.kind = ScriptAction::Kind::Release;
+    queue_.emplace(at_ms, press);
+    queue_.emplace(at_ms + kClickHoldMs, release);
+  } else {
+    queue_.emplace(at_ms, action);
+  }
+}
+
+void HeadlessHost::Apply(const ScriptAction& action) {
+  using Kind = ScriptAction::Kind;
+  switch (action.kind) {
+    case Kind::Press: FeedButton(action.button, true); break;
+    case Kind::Release: FeedButton(action.button, false); break;
+    case Kind::Move: FeedMotion(action.x, action.y); break;
+    case Kind::Key: FeedKey(action.key); break;
+    case Kind::Shot: Shot(action.name); break;
+    case Kind::Click: Schedule(Millis(), action); break;
+  }
+}
+
+void HeadlessHost::ApplyDue() {
+  const uint32_t now = Millis();
+  while (!queue_.empty() && queue_.begin()->first <= now) {
+    ScriptAction action = queue_.begin()->second;
+    queue_.erase(queue_.begin());
+    Apply(action);
+  }
+  if (AutoOperator* op = Operator()) op->Tick(now, *this);
+}
+
+void HeadlessHost::PumpEvents() { ApplyDue(); }
+
+// Steps the clock from one due event to the next, so the script and the
+// operator act at their times even within one long delay.
+void HeadlessHost::PassTime(uint64_t us) {
+  const uint64_t target = clock_us_ + us;
+  for (;;) {
+    ApplyDue();
+    uint64_t next = target;
+    if (!queue_.empty()) next = std::min(next, std::max(clock_us_ + 1, queue_.begin()->first * 1000));
+    if (AutoOperator* op = Operator()) {
+      uint64_t due = uint64_t{op->NextDue()} * 1000;
+      if (due > clock_us_) next = std::min(next, due);
+    }
+    next = std::min(next, (uint64_t{timeout_ms_} + 1) * 1000);
+    clock_us_ = std::max(clock_us_, next);
+    CheckTimeout();
+    if (clock_us_ >= target) break;
+  }
+  ApplyDue();
+}
+
+void HeadlessHost::CheckTimeout() {
+  if (Millis() <= timeout_ms_) return;
+  if (!timed_out_) {
+    timed_out_ = true;
+    std::fprintf(stderr, "headless timeout after %u ms (TAHLOS_TIMEOUT_MS)\n", timeout_ms_);
+    std::fflush(stderr);
+  }
+  throw Halt{3};
+}
+
+void HeadlessHost::OnCue(std::string_view path) {
+  for (size_t i = 0; i < triggers_.size(); ++i) {
+    const CueTrigger& trigger = triggers_[i];
+    if (!path.ends_with(trigger.suffix)) continue;
+    if (++trigger_counts_[i] == trigger.nth) Schedule(uint64_t{Millis()} + trigger.delay_ms, trigger.action);
+  }
+}
+
+std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings) {
+  HeadlessConfig config;
+  config.seed = settings.seed ? *settings.seed
+                              : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::system_clock::now().time_since_epoch())
+                                                          .count());
+  config.auto_operator = settings.auto_operator;
+  config.timeout_ms = settings.timeout_ms;
+  config.shots = settings.shots;
+  config.cuelog = settings.cuelog;
+  if (!settings.input.empty()) {
+    std::ifstream in(settings.input, std::ios::binary);
+    if (!in) Fail("TAHLOS_INPUT: cannot read '" + settings.input + "': " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!ParseScript(text.str(), config.script, error)) Fail("TAHLOS_INPUT " + error);
+  }
+  return std::make_unique<HeadlessHost>(std::move(config));
+}
+
+}  // namespace tahlos

@@ -1,0 +1,49 @@
+#include "platform/host.h"
+
+#include <chrono>
+
+#include "platform/graph.h"
+#include "platform/halt.h"
+#include "platform/headless_host.h"
+#include "platform/settings.h"
+#include "platform/window_host.h"
+
+namespace tahlos {
+
+namespace {
+
+std::unique_ptr<Host>& Installed() {
+  static std::unique_ptr<Host> host;
+  return host;
+}
+
+}  // namespace
+
+Host& TheHost() {
+  // Code run without an installed host (a tool, a unit test) gets a quiet
+  // headless one.
+  if (!Installed()) {
+    HeadlessConfig config;
+    config.seed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+    InstallHost(std::make_unique<HeadlessHost>(std::move(config)));
+  }
+  return *Installed();
+}
+
+std::unique_ptr<Host> InstallHost(std::unique_ptr<Host> host) {
+  std::unique_ptr<Host> previous = std::move(Installed());
+  Installed() = std::move(host);
+  Gr().SetWorkSink(dynamic_cast<WorkSink*>(Installed().get()));
+  return previous;
+}
+
+std::unique_ptr<Host> MakeHost() {
+  const Settings& settings = GetSettings();
+  if (settings.video == "headless") return MakeHeadlessHost(settings);
+  if (settings.video == "window") return MakeWindowHost(settings);
+  Fail("TAHLOS_VIDEO: unknown value '" + settings.video + "' (use window or headless)");
+}
+
+}  // namespace tahlos

@@ -1,0 +1,156 @@
+#include "platform/host_base.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/halt.h"
+
+namespace tahlos {
+
+namespace {
+
+// The driver's own arrow, until the program sets a shape.
+constexpr CursorMasks kDefaultArrow = {
+    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+    0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC3F,
+    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+    0x7F80, 0x78C0, 0x7C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0180,
+};
+
+}  // namespace
+
+HostBase::HostBase(const HostBaseConfig& config) : shape_(kDefaultArrow), cuelog_path_(config.cuelog) {
+  if (!cuelog_path_.empty()) {
+    cuelog_ = std::fopen(cuelog_path_.c_str(), "w");
+    if (!cuelog_) Fail("TAHLOS_CUELOG: cannot open '" + cuelog_path_ + "': " + std::strerror(errno));
+  }
+  if (config.auto_operator) operator_ = std::make_unique<AutoOperator>(config.operator_seed);
+}
+
+HostBase::~HostBase() {
+  if (cuelog_) std::fclose(cuelog_);
+}
+
+void HostBase::Charge(uint64_t ns) {
+  owed_ns_ += ns;
+  if (owed_ns_ >= 1'000'000) PassOwed(0);
+}
+
+void HostBase::PassOwed(uint64_t extra_us) {
+  uint64_t us = owed_ns_ / 1000 + extra_us;
+  owed_ns_ %= 1000;
+  if (us > 0) PassTime(us);
+}
+
+void HostBase::Delay(uint32_t ms) { PassOwed(uint64_t{ms} * 1000); }
+
+void HostBase::Work(uint32_t ops, uint32_t pixels) {
+  if (pixels == 0) {
+    Charge(ops * kStateOpCostNs);
+  } else {
+    Charge(ops * kOpCostNs + pixels * kPixelCostNs);
+  }
+}
+
+// --- keyboard
+
+bool HostBase::KeyPressed() {
+  Charge(kPollCostNs);
+  if (!in_graphics_) return TerminalKeyPressed();
+  PumpEvents();
+  return pending_scan_.has_value() || !keys_.empty();
+}
+
+uint8_t HostBase::ReadKey() {
+  if (pending_scan_) {
+    uint8_t scan = *pending_scan_;
+    pending_scan_.reset();
+    return scan;
+  }
+  if (!in_graphics_) return TerminalReadKey();
+  Charge(kPollCostNs);
+  PumpEvents();
+  while (keys_.empty()) {
+    PassTime(1000);
+    PumpEvents();
+  }
+  PcKey key = keys_.front();
+  keys_.pop_front();
+  if (key.ascii == 0) pending_scan_ = key.scan;
+  return key.ascii;
+}
+
+bool HostBase::FeedKey(PcKey key) {
+  if (keys_.size() >= kKeyBufferSize) return false;
+  keys_.push_back(key);
+  return true;
+}
+
+// --- mouse
+
+MouseState HostBase::MouseStatus() {
+  Charge(kPollCostNs);
+  PumpEvents();
+  MouseState state{buttons_ | latched_, x_, y_};
+  latched_ = 0;
+  return state;
+}
+
+void HostBase::FeedButton(int button_bit, bool down) {
+  if (down) {
+    buttons_ |= button_bit;
+    latched_ |= button_bit;
+  } else {
+    buttons_ &= ~button_bit;
+  }
+}
+
+void HostBase::FeedMotion(int x, int y) {
+  x_ = std::clamp(x, min_x_, max_x_);
+  y_ = std::clamp(y, min_y_, max_y_);
+}
+
+void HostBase::ShowCursor(bool shown) {
+  if (shown) {
+    cursor_level_ = std::min(cursor_level_ + 1, 0);
+  } else {
+    --cursor_level_;
+  }
+}
+
+void HostBase::SetMousePos(int x, int y) { FeedMotion(x, y); }
+
+void HostBase::SetMouseRangeX(int min_x, int max_x) {
+  min_x_ = std::min(min_x, max_x);
+  max_x_ = std::max(min_x, max_x);
+  FeedMotion(x_, y_);
+}
+
+void HostBase::SetMouseRangeY(int min_y, int max_y) {
+  min_y_ = std::min(min_y, max_y);
+  max_y_ = std::max(min_y, max_y);
+  FeedMotion(x_, y_);
+}
+
+void HostBase::SetCursorShape(int hot_x, int hot_y, const CursorMasks& masks) {
+  hot_x_ = hot_x;
+  hot_y_ = hot_y;
+  shape_ = masks;
+}
+
+// --- cues
+
+void HostBase::Cue(std::string_view path) {
+  uint32_t now = Millis();
+  cues_.emplace_back(now, std::string(path));
+  if (cuelog_) {
+    int written = std::fprintf(cuelog_, "%u\t%.*s\n", now, static_cast<int>(path.size()), path.data());
+    if (written < 0 || std::fflush(cuelog_) != 0)
+      RuntimeError(101, "cue log " + cuelog_path_, std::strerror(errno));
+  }
+  OnCue(path);
+}
+
+}  // namespace tahlos

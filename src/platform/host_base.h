@@ -1,0 +1,115 @@
+// What both hosts share: the mouse driver state, the keyboard buffer, the
+// cursor shape, the cue log and the charging of time for kernel work and
+// polls. A host adds its clock, its graphics start and two hooks: PassTime
+// (let charged time pass) and PumpEvents (gather input, feeding it back
+// through FeedButton / FeedMotion / FeedKey).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/graph.h"
+#include "platform/host.h"
+#include "platform/operator.h"
+#include "platform/script.h"
+
+namespace tahlos {
+
+struct HostBaseConfig {
+  std::string cuelog;          // file receiving "MS<TAB>PATH" lines; empty = none
+  bool auto_operator = false;  // run the automatic operator
+  uint64_t operator_seed = 0;  // seeds its timing
+};
+
+class HostBase : public Host, public WorkSink {
+ public:
+  // Time charged for work (see Work) and for every mouse poll and key test.
+  static constexpr uint64_t kOpCostNs = 2'500'000;     // a drawing operation
+  static constexpr uint64_t kPixelCostNs = 850;        // each pixel it writes
+  static constexpr uint64_t kStateOpCostNs = 10'000;   // an operation writing no pixel
+  static constexpr uint64_t kPollCostNs = 100'000;     // a mouse poll or key test
+  static constexpr size_t kKeyBufferSize = 16;
+
+  explicit HostBase(const HostBaseConfig& config);
+  ~HostBase() override;
+
+  // --- Host
+  void Delay(uint32_t ms) override;
+  bool InGraphics() const override { return in_graphics_; }
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+  MouseState MouseStatus() override;
+  void ShowCursor(bool shown) override;
+  void SetMousePos(int x, int y) override;
+  void SetMouseRangeX(int min_x, int max_x) override;
+  void SetMouseRangeY(int min_y, int max_y) override;
+  void SetCursorShape(int hot_x, int hot_y, const CursorMasks& masks) override;
+  void Cue(std::string_view path) override;
+
+  // --- WorkSink: the kernel reports each operation here
+  void Work(uint32_t ops, uint32_t pixels) override;
+
+  // --- input events, from the script, the automatic operator or the window
+  void FeedButton(int button_bit, bool down);  // kLeftButton, kRightButton, kMiddleButton
+  void FeedMotion(int x, int y);               // framebuffer pixels, clamped to the range
+  bool FeedKey(PcKey key);                     // false: the buffer was full, key dropped
+
+  // --- what the presenter draws: the cursor overlay
+  bool CursorShown() const { return cursor_level_ >= 0; }
+  int MouseX() const { return x_; }
+  int MouseY() const { return y_; }
+  int CursorHotX() const { return hot_x_; }
+  int CursorHotY() const { return hot_y_; }
+  const CursorMasks& CursorShape() const { return shape_; }
+
+  // --- cues named so far: (clock ms, path)
+  const std::vector<std::pair<uint32_t, std::string>>& CueRecords() const { return cues_; }
+
+ protected:
+  // Lets us of charged time pass (headless: advance the clock; window: sleep
+  // it off, presenting frames meanwhile). May throw Halt.
+  virtual void PassTime(uint64_t us) = 0;
+  // Gathers the input that has arrived and feeds it in.
+  virtual void PumpEvents() = 0;
+  // A cue has just been named and logged.
+  virtual void OnCue(std::string_view /*path*/) {}
+
+  // Adds to the time owed; whole milliseconds are passed on at once.
+  void Charge(uint64_t ns);
+  // The automatic operator, or null when it is off.
+  AutoOperator* Operator() { return operator_.get(); }
+
+  bool in_graphics_ = false;
+
+ private:
+  void PassOwed(uint64_t extra_us);
+
+  uint64_t owed_ns_ = 0;
+
+  // mouse driver state
+  int buttons_ = 0;  // held now
+  int latched_ = 0;  // pressed since the last poll
+  int x_ = kScreenW / 2, y_ = kScreenH / 2;
+  int min_x_ = 0, max_x_ = kScreenW - 1, min_y_ = 0, max_y_ = kScreenH - 1;
+  int cursor_level_ = -1;  // the driver's show counter: shown at 0
+  int hot_x_ = 0, hot_y_ = 0;
+  CursorMasks shape_;
+
+  std::deque<PcKey> keys_;
+  std::optional<uint8_t> pending_scan_;
+
+  std::vector<std::pair<uint32_t, std::string>> cues_;
+  std::string cuelog_path_;
+  std::FILE* cuelog_ = nullptr;
+
+  std::unique_ptr<AutoOperator> operator_;
+};
+
+}  // namespace tahlos

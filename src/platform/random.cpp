@@ -1,0 +1,34 @@
+#include "platform/random.h"
+
+#include <random>
+
+#include "platform/host.h"
+
+namespace tahlos {
+
+namespace {
+
+std::mt19937_64& Generator() {
+  static std::mt19937_64 generator(0);
+  return generator;
+}
+
+}  // namespace
+
+void Randomize() { RandSeed(TheHost().TimeOfDayMs()); }
+
+void RandSeed(uint64_t seed) { Generator().seed(seed); }
+
+int Random(int n) {
+  if (n <= 1) return 0;
+  // Rejection keeps every value equally likely.
+  const uint64_t range = static_cast<uint64_t>(n);
+  const uint64_t limit = UINT64_MAX - UINT64_MAX % range;
+  uint64_t draw;
+  do {
+    draw = Generator()();
+  } while (draw >= limit);
+  return static_cast<int>(draw % range);
+}
+
+}  // namespace tahlos

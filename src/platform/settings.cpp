@@ -1,0 +1,67 @@
+#include "platform/settings.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/halt.h"
+
+namespace tahlos {
+
+namespace {
+
+std::optional<std::string> Env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+template <typename T>
+T WholeNumber(const char* name, const std::string& text, T min, T max) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    Fail(std::string(name) + ": '" + text + "' is not a whole number in " + std::to_string(min) + ".." +
+         std::to_string(max));
+  }
+  return value;
+}
+
+bool Switch(const char* name, const std::string& text, std::string_view on) {
+  if (text == on) return true;
+  if (text == "0" || text == "none") return false;
+  Fail(std::string(name) + ": unknown value '" + text + "' (use " + std::string(on) + " or 0)");
+}
+
+Settings Read() {
+  Settings s;
+  if (auto v = Env("TAHLOS_VIDEO")) s.video = *v;
+  if (auto v = Env("TAHLOS_FULLSCREEN")) s.fullscreen = Switch("TAHLOS_FULLSCREEN", *v, "1");
+  if (auto v = Env("TAHLOS_SCALE")) s.scale = WholeNumber<int>("TAHLOS_SCALE", *v, 1, 64);
+  if (auto v = Env("TAHLOS_SEED")) s.seed = WholeNumber<uint64_t>("TAHLOS_SEED", *v, 0, UINT64_MAX);
+  if (auto v = Env("TAHLOS_INPUT")) s.input = *v;
+  if (auto v = Env("TAHLOS_OPERATOR")) s.auto_operator = Switch("TAHLOS_OPERATOR", *v, "auto");
+  if (auto v = Env("TAHLOS_SHOTS")) s.shots = *v;
+  if (auto v = Env("TAHLOS_TIMEOUT_MS")) s.timeout_ms = WholeNumber<uint32_t>("TAHLOS_TIMEOUT_MS", *v, 0, UINT32_MAX);
+  if (auto v = Env("TAHLOS_CUELOG")) s.cuelog = *v;
+  if (auto v = Env("TAHLOS_DRIVE_D")) s.drive_d = *v;
+  if (auto v = Env("TAHLOS_LPT1")) s.lpt1 = *v;
+  if (auto v = Env("TAHLOS_RECORD")) s.record = *v;
+  return s;
+}
+
+std::optional<Settings>& Cached() {
+  static std::optional<Settings> settings;
+  return settings;
+}
+
+}  // namespace
+
+const Settings& GetSettings() {
+  if (!Cached()) Cached() = Read();
+  return *Cached();
+}
+
+void ReloadSettings() { Cached().reset(); }
+
+}  // namespace tahlos

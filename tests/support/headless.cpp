@@ -1,0 +1,52 @@
+#include "support/headless.h"
+
+#include "draw/globals.h"
+#include "platform/graph.h"
+#include "platform/halt.h"
+#include "platform/script.h"
+
+namespace tahlos {
+
+namespace {
+
+HeadlessConfig ConfigFor(const ShowOptions& options) {
+  HeadlessConfig config;
+  config.seed = options.seed;
+  config.auto_operator = options.auto_operator;
+  config.timeout_ms = options.timeout_ms;
+  std::string error;
+  if (!ParseScript(options.script, config.script, error)) Fail("TAHLOS_INPUT " + error);
+  return config;
+}
+
+}  // namespace
+
+HeadlessShow::HeadlessShow(ShowOptions options) {
+  auto host = std::make_unique<HeadlessHost>(ConfigFor(options));
+  host_ = host.get();
+  previous_ = InstallHost(std::move(host));
+  Gr().Reset();
+  ResetGlobals();
+  if (options.graphics) {
+    std::string why;
+    host_->StartGraphics(why);
+  }
+}
+
+HeadlessShow::~HeadlessShow() { InstallHost(std::move(previous_)); }
+
+HeadlessHost& HeadlessShow::host() { return *host_; }
+
+uint32_t HeadlessShow::now() { return host_->Millis(); }
+
+std::vector<std::string> HeadlessShow::cues() const {
+  std::vector<std::string> paths;
+  for (const auto& record : host_->CueRecords()) paths.push_back(record.second);
+  return paths;
+}
+
+std::vector<std::pair<uint32_t, std::string>> HeadlessShow::cue_records() const {
+  return host_->CueRecords();
+}
+
+}  // namespace tahlos
