@@ -16,7 +16,7 @@ namespace tahlos {
 
 struct ShowOptions {
   uint64_t seed = 1;            // time of day at start (TAHLOS_SEED)
-  std::string script;           // input script text ("at 100 click left\non POZOR.WAV +50 key 3\n")
+  std::string script = {};      // input script text ("at 100 click left\non POZOR.WAV +50 key 3\n")
   bool auto_operator = false;   // TAHLOS_OPERATOR=auto
   uint32_t timeout_ms = 3600000;
   bool graphics = true;         // start graphics mode at once
