@@ -1,0 +1,44 @@
+// Looks at the screen while the code under test waits: for each of a few
+// times of the virtual clock it keeps the screen as it stood after the last
+// drawing operation before that time. It sits between the kernel and the
+// host and passes every cost on.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/graph.h"
+#include "screen/pixels.h"
+#include "support/headless.h"
+
+namespace tahlos::testing_screen {
+
+class Pozorovatel : public WorkSink {
+ public:
+  Pozorovatel(HeadlessShow& show, std::initializer_list<uint32_t> casy)
+      : host_(show.host()), casy_(casy), snimky_(casy_.size(), Snimej()) {
+    Gr().SetWorkSink(this);
+  }
+  ~Pozorovatel() override { Gr().SetWorkSink(&host_); }
+  Pozorovatel(const Pozorovatel&) = delete;
+  Pozorovatel& operator=(const Pozorovatel&) = delete;
+
+  void Work(uint32_t ops, uint32_t pixels) override {
+    const uint32_t ted = host_.Millis();
+    for (size_t i = 0; i < casy_.size(); ++i)
+      if (ted < casy_[i]) snimky_[i] = Snimej();
+    host_.Work(ops, pixels);
+  }
+
+  // The screen at the i-th time.
+  const Snimek& Obrazovka(size_t i) const { return snimky_[i]; }
+  uint8_t At(size_t i, int x, int y) const { return snimky_[i][y * kScreenW + x]; }
+
+ private:
+  HeadlessHost& host_;
+  std::vector<uint32_t> casy_;
+  std::vector<Snimek> snimky_;
+};
+
+}  // namespace tahlos::testing_screen
