@@ -1,0 +1,555 @@
+#include "platform/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/graph.h"
+#include "platform/halt.h"
+#include "platform/host_base.h"
+
+namespace tahlos {
+
+// ---------------------------------------------------------------------------
+// Key translation
+
+namespace {
+
+struct ExtendedKey {
+  SDL_Scancode scancode;
+  uint8_t scan;
+};
+
+constexpr ExtendedKey kExtendedKeys[] = {
+    {SDL_SCANCODE_F1, 59},      {SDL_SCANCODE_F2, 60},     {SDL_SCANCODE_F3, 61},
+    {SDL_SCANCODE_F4, 62},      {SDL_SCANCODE_F5, 63},     {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},      {SDL_SCANCODE_F8, 66},     {SDL_SCANCODE_F9, 67},
+    {SDL_SCANCODE_F10, 68},     {SDL_SCANCODE_F11, 133},   {SDL_SCANCODE_F12, 134},
+    {SDL_SCANCODE_HOME, 71},    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_PAGEUP, 73},
+    {SDL_SCANCODE_LEFT, 75},    {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_END, 79},
+    {SDL_SCANCODE_DOWN, 80},    {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
+    {SDL_SCANCODE_DELETE, 83},
+};
+
+struct ControlKey {
+  SDL_Keycode keycode;
+  PcKey key;
+};
+
+constexpr ControlKey kControlKeys[] = {
+    {SDLK_RETURN, {13, 28}}, {SDLK_KP_ENTER, {13, 28}}, {SDLK_ESCAPE, {27, 1}},
+    {SDLK_BACKSPACE, {8, 14}}, {SDLK_TAB, {9, 15}},
+};
+
+// Code page 852, bytes 128..255, as Unicode code points.
+constexpr std::array<uint16_t, 128> kCp852High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,
+    0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,
+    0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,
+    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E,
+    0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A,
+    0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
+    0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,
+    0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161,
+    0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD, 0x0163, 0x00B4,
+    0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
+};
+
+// Decodes one UTF-8 sequence at text[i], advancing i; invalid bytes decode
+// to a code point no code page byte has.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+  constexpr char32_t kInvalid = 0xFFFD;
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  int more = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) {
+    more = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3;
+    cp = lead & 0x07;
+  } else {
+    return kInvalid;
+  }
+  for (; more > 0; --more) {
+    if (i >= text.size()) return kInvalid;
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return kInvalid;
+    cp = (cp << 6) | (next & 0x3F);
+    ++i;
+  }
+  return cp;
+}
+
+}  // namespace
+
+std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods) {
+  for (const auto& k : kExtendedKeys) {
+    if (k.scancode == scancode) return PcKey{0, k.scan};
+  }
+  const bool letter = keycode >= SDLK_a && keycode <= SDLK_z;
+  // AltGr types characters; they come as text input.
+  const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
+  const bool ctrl = (mods & KMOD_CTRL) != 0;
+  if (letter) {
+    const char c = static_cast<char>(keycode);
+    if (alt) return PcKey{0, LetterScanCode(c)};
+    if (ctrl) return PcKey{static_cast<uint8_t>(keycode - SDLK_a + 1), LetterScanCode(c)};
+    return std::nullopt;
+  }
+  for (const auto& k : kControlKeys) {
+    if (k.keycode == keycode) return k.key;
+  }
+  return std::nullopt;
+}
+
+PcKey PcKeyFromChar(uint8_t c) {
+  constexpr uint8_t kSpaceScan = 57;
+  return PcKey{c, c == ' ' ? kSpaceScan : LetterScanCode(static_cast<char>(c))};
+}
+
+std::vector<uint8_t> Cp852FromUtf8(std::string_view text) {
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char32_t cp = NextCodePoint(text, i);
+    if (cp >= 0x20 && cp < 0x7F) {
+      out.push_back(static_cast<uint8_t>(cp));
+      continue;
+    }
+    const auto* hit = std::find(kCp852High.begin(), kCp852High.end(), cp);
+    if (hit != kCp852High.end()) out.push_back(static_cast<uint8_t>(0x80 + (hit - kCp852High.begin())));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Display choice
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return SDL_tolower(static_cast<unsigned char>(x)) == SDL_tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// SDL_VIDEODRIVER may list several drivers, separated by commas.
+bool Names(std::string_view list, std::string_view driver) {
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    if (SameName(list.substr(0, comma), driver)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested) {
+  constexpr std::string_view kWindowless[] = {"offscreen", "dummy", "evdev"};
+  if (driver.empty()) return false;
+  for (auto name : kWindowless) {
+    if (SameName(driver, name)) return Names(requested, driver);
+  }
+  return true;
+}
+
+int FittingScale(int bounds_w, int bounds_h) {
+  return std::max(1, std::min(bounds_w / kScreenW, bounds_h / kScreenH));
+}
+
+}  // namespace tahlos
+
+
+// ---------------------------------------------------------------------------
+// The window host
+
+namespace tahlos {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The game's cursor as the overlay draws it.
+struct CursorView {
+  bool shown = false;
+  int x = 0, y = 0;
+  int hot_x = 0, hot_y = 0;
+  CursorMasks masks{};
+  bool operator==(const CursorView&) const = default;
+};
+
+int ButtonBit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return kLeftButton;
+    case SDL_BUTTON_RIGHT: return kRightButton;
+    case SDL_BUTTON_MIDDLE: return kMiddleButton;
+    default: return 0;
+  }
+}
+
+uint64_t SystemMs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+class WindowHost final : public HostBase {
+ public:
+  explicit WindowHost(const Settings& settings)
+      : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
+        settings_(settings),
+        start_(SteadyClock::now()) {}
+  ~WindowHost() override { CloseWindow(); }
+
+  uint32_t Millis() override { return static_cast<uint32_t>(NowUs() / 1000); }
+  uint64_t TimeOfDayMs() override { return SystemMs(); }
+  bool StartGraphics(std::string& why) override;
+  void AtExit(int status) override;
+  void SetMousePos(int x, int y) override;
+
+ protected:
+  void PassTime(uint64_t us) override;
+  void PumpEvents() override;
+
+ private:
+  // A run of polls this long with no time passing sleeps a millisecond.
+  static constexpr int kPollsBeforeYield = 16;
+
+  uint64_t NowUs() const {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start_).count());
+  }
+  bool OpenWindow(std::string& why);
+  void CloseWindow();
+  void SleepUntil(uint64_t deadline_us);
+  void DrainEvents();
+  void Handle(const SDL_Event& e);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+
+  CursorView Cursor() const {
+    return CursorView{CursorShown(), MouseX(), MouseY(), CursorHotX(), CursorHotY(), CursorShape()};
+  }
+  bool Changed() const { return Gr().dirty || must_present_ || !(Cursor() == presented_cursor_); }
+  uint64_t UntilNextFrameUs() const {
+    const uint64_t since = NowUs() - last_present_us_;
+    return since >= frame_us_ ? 0 : frame_us_ - since;
+  }
+  void PresentIfDue() {
+    if (window_ != nullptr && !closed_ && Changed() && UntilNextFrameUs() == 0) Present();
+  }
+  void Present();
+  void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
+                  const std::array<uint32_t, 16>& lut) const;
+
+  Settings settings_;
+  SteadyClock::time_point start_;
+  uint64_t work_deadline_us_ = 0;
+  int polls_since_pass_ = 0;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool video_started_ = false;
+  bool closed_ = false;
+  bool must_present_ = true;
+  bool drop_text_ = false;
+  uint64_t frame_us_ = 16667;
+  uint64_t last_present_us_ = 0;
+  CursorView presented_cursor_;
+};
+
+bool WindowHost::StartGraphics(std::string& why) {
+  if (in_graphics_) return true;
+  std::string reason;
+  if (!OpenWindow(reason)) {
+    why = "no display: " + reason + " (set TAHLOS_VIDEO=headless to run without a window)";
+    return false;
+  }
+  in_graphics_ = true;
+  return true;
+}
+
+// Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying
+// makes libwayland print an error of its own: leave that driver out then.
+void SkipUnreachableWayland() {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+bool WindowHost::OpenWindow(std::string& why) {
+  SkipUnreachableWayland();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  video_started_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (!VideoDriverShowsWindow(driver ? driver : "", requested ? requested : "")) {
+    why = std::string("no window system to show a window on (SDL offers only its '") + (driver ? driver : "") +
+          "' video driver; DISPLAY and WAYLAND_DISPLAY are unset or unreachable)";
+    CloseWindow();
+    return false;
+  }
+
+  int scale = settings_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, kScreenW, kScreenH};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
+    scale = FittingScale(usable.w, usable.h);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Tahlos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
+                             kScreenH * scale, flags);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    // No 8-bit texture path: the indices go through the palette into ARGB.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
+                                 kScreenH);
+  }
+  if (texture_ == nullptr) {
+    why = SDL_GetError();
+    CloseWindow();
+    return false;
+  }
+
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+    frame_us_ = 1'000'000 / static_cast<uint64_t>(mode.refresh_rate);
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  must_present_ = true;
+  last_present_us_ = 0;
+  Present();
+  return true;
+}
+
+void WindowHost::CloseWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+}
+
+void WindowHost::AtExit(int /*status*/) {
+  if (window_ != nullptr && !closed_ && Changed()) Present();
+  CloseWindow();
+  SDL_Quit();
+}
+
+void WindowHost::SetMousePos(int x, int y) {
+  HostBase::SetMousePos(x, y);
+  // Keep the pointer where the game put its cursor, but only a pointer that
+  // is over our window: elsewhere it belongs to the user.
+  if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
+  int wx = 0, wy = 0;
+  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(MouseX()) + 0.5f, static_cast<float>(MouseY()) + 0.5f,
+                            &wx, &wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+// Charged time is a deadline: drawing that really took longer than charged
+// does not add its own time on top.
+void WindowHost::PassTime(uint64_t us) {
+  work_deadline_us_ = std::max(work_deadline_us_, NowUs()) + us;
+  SleepUntil(work_deadline_us_);
+}
+
+void WindowHost::PumpEvents() {
+  if (window_ == nullptr) return;
+  if (++polls_since_pass_ > kPollsBeforeYield) {
+    SleepUntil(NowUs() + 1000);
+    return;
+  }
+  DrainEvents();
+  PresentIfDue();
+}
+
+// Sleeps in slices, handling input and presenting frames in between, so what
+// is drawn while time passes is seen as it is drawn.
+void WindowHost::SleepUntil(uint64_t deadline_us) {
+  polls_since_pass_ = 0;
+  if (window_ == nullptr) {
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadline_us));
+    return;
+  }
+  for (;;) {
+    DrainEvents();
+    PresentIfDue();
+    const uint64_t now = NowUs();
+    if (now >= deadline_us) break;
+    uint64_t wait = deadline_us - now;
+    if (Changed()) wait = std::min(wait, UntilNextFrameUs());
+    if (AutoOperator* op = Operator()) {
+      const uint64_t due = uint64_t{op->NextDue()} * 1000;
+      if (due > now) wait = std::min(wait, due - now);
+    }
+    wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200));
+    SDL_Event e;
+    if (wait >= 1000) {
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(wait / 1000))) Handle(e);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
+  }
+}
+
+void WindowHost::DrainEvents() {
+  SDL_Event e;
+  while (!closed_ && SDL_PollEvent(&e)) Handle(e);
+  if (closed_) throw Halt{0};
+  if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
+}
+
+void WindowHost::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      FeedMotion(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // The button and its place come from the event: by the time it is
+      // handled, the live state may already have moved on.
+      if (const int bit = ButtonBit(e.button.button); bit != 0) {
+        FeedMotion(e.button.x, e.button.y);
+        FeedButton(bit, e.type == SDL_MOUSEBUTTONDOWN);
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      if (drop_text_) {
+        drop_text_ = false;
+        break;
+      }
+      for (uint8_t c : Cp852FromUtf8(e.text.text)) FeedKey(PcKeyFromChar(c));
+      break;
+    case SDL_WINDOWEVENT:
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // Exposed, resized, restored: the picture has to be put up again.
+      must_present_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Keysym& k = key.keysym;
+  drop_text_ = false;
+  if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0) {
+    if (!key.repeat) ToggleFullscreen();
+    return;
+  }
+  const auto pc = PcKeyFromKeyDown(k.scancode, k.sym, k.mod);
+  if (!pc) return;
+  // With Alt the letter may also arrive as text input; it is this key already.
+  drop_text_ = (k.mod & (KMOD_ALT | KMOD_CTRL)) != 0;
+  FeedKey(*pc);
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  must_present_ = true;
+}
+
+void WindowHost::Present() {
+  std::array<uint32_t, 16> lut{};
+  const auto palette = Gr().PaletteRgb();
+  for (size_t i = 0; i < lut.size(); ++i) {
+    lut[i] = 0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
+  }
+  const CursorView cursor = Cursor();
+  void* raw = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
+    const uint8_t* src = Gr().Pixels();
+    for (int y = 0; y < kScreenH; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
+      for (int x = 0; x < kScreenW; ++x) row[x] = lut[src[x] & 15];
+      src += kScreenW;
+    }
+    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut);
+    SDL_UnlockTexture(texture_);
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  Gr().dirty = false;
+  must_present_ = false;
+  presented_cursor_ = cursor;
+  last_present_us_ = NowUs();
+}
+
+// The mouse driver's rule, on palette indices: (screen AND screen mask) XOR
+// cursor mask, so a cursor bit over a kept pixel inverts its colour.
+void WindowHost::DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
+                            const std::array<uint32_t, 16>& lut) const {
+  const uint8_t* fb = Gr().Pixels();
+  for (int row = 0; row < 16; ++row) {
+    const int y = cursor.y - cursor.hot_y + row;
+    if (y < 0 || y >= kScreenH) continue;
+    const uint16_t screen_mask = cursor.masks[row];
+    const uint16_t cursor_mask = cursor.masks[16 + row];
+    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + y * pitch);
+    for (int col = 0; col < 16; ++col) {
+      const int x = cursor.x - cursor.hot_x + col;
+      if (x < 0 || x >= kScreenW) continue;
+      const int bit = 15 - col;
+      uint8_t index = fb[y * kScreenW + x] & 15;
+      if (((screen_mask >> bit) & 1) == 0) index = 0;
+      if (((cursor_mask >> bit) & 1) != 0) index ^= 15;
+      out[x] = lut[index];
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWindowHost(const Settings& settings) { return std::make_unique<WindowHost>(settings); }
+
+}  // namespace tahlos

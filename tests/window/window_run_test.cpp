@@ -1,0 +1,360 @@
+// The window host in a real window: a private X server (Xvfb), the probe
+// program in it at scale 2, and xdotool as the operator.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_extra = {},
+            const std::string& stderr_path = "") {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+  for (const auto& e : env_extra) env_strings.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!stderr_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs a command to its end; returns its standard output, or nothing when it
+// failed.
+bool RunCommand(const std::string& command, std::string* out = nullptr) {
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return false;
+  std::string text;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  const int status = pclose(p);
+  if (out != nullptr) *out = text;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Polls a condition until it holds or the time is up.
+template <typename F>
+bool WaitFor(F condition, int seconds = 20) {
+  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+class XServer {
+ public:
+  // Starts Xvfb on a display it picks itself; empty reason on success.
+  std::string Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp"},
+                 {}, ::testing::TempDir() + "xvfb.log");
+    close(fds[1]);
+    if (pid_ < 0) {
+      close(fds[0]);
+      return "Xvfb is not installed";
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1) break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + ReadAll(::testing::TempDir() + "xvfb.log");
+    number.pop_back();
+    display_ = ":" + number;
+    return "";
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = x_.Start();
+    if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    if (!RunCommand("command -v xdotool >/dev/null")) GTEST_SKIP() << "xdotool is not installed";
+    log_ = ::testing::TempDir() + "window_probe_" + std::to_string(getpid()) + ".log";
+    err_ = log_ + ".err";
+  }
+
+  void TearDown() override {
+    if (probe_ > 0) {
+      kill(probe_, SIGKILL);
+      waitpid(probe_, nullptr, 0);
+    }
+  }
+
+  // Starts the probe at scale 2 and finds its window.
+  void StartProbe(bool cursor) {
+    std::vector<std::string> args{WINDOW_PROBE, log_};
+    if (cursor) args.emplace_back("cursor");
+    probe_ = Spawn(args, {"TAHLOS_SCALE=2", "TAHLOS_VIDEO=window"}, err_);
+    ASSERT_GT(probe_, 0);
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(log_).find("ready\n") != std::string::npos || Exited(); }))
+        << "the probe did not start graphics";
+    ASSERT_FALSE(Exited()) << "the probe ended: " << ReadAll(err_);
+    std::string out;
+    ASSERT_TRUE(RunCommand("timeout 20 xdotool search --sync --name '^Tahlos$' 2>/dev/null", &out));
+    window_ = Lines(out).at(0);
+  }
+
+  bool Exited() {
+    int status = 0;
+    if (probe_ <= 0) return true;
+    if (waitpid(probe_, &status, WNOHANG) != probe_) return false;
+    probe_ = -1;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
+  std::map<std::string, int> Geometry() {
+    std::string out;
+    EXPECT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + window_, &out));
+    std::map<std::string, int> g;
+    for (const auto& line : Lines(out)) {
+      const auto eq = line.find('=');
+      if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return g;
+  }
+
+  // Moves the pointer onto framebuffer pixel (x, y) of the window at scale 2
+  // and waits until the probe has seen it there.
+  void MoveTo(int x, int y) {
+    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " + std::to_string(2 * x + 1) + " " +
+                    std::to_string(2 * y + 1)));
+    const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(log_).find(seen) != std::string::npos; }))
+        << "the probe never saw the mouse at " << x << "," << y << "; log:\n" << ReadAll(log_);
+  }
+
+  std::vector<std::string> LoggedLines(const std::string& prefix) {
+    std::vector<std::string> picked;
+    for (const auto& line : Lines(ReadAll(log_))) {
+      if (line.rfind(prefix, 0) == 0) picked.push_back(line);
+    }
+    return picked;
+  }
+
+  XServer x_;
+  std::string log_, err_, window_;
+  pid_t probe_ = -1;
+  int exit_status_ = -1;
+};
+
+TEST_F(WindowRun, SeesClicksAndKeysInFramebufferTermsAndEndsOnSigterm) {
+  StartProbe(false);
+  auto g = Geometry();
+  EXPECT_EQ(g["WIDTH"], 1280);
+  EXPECT_EQ(g["HEIGHT"], 960);
+
+  struct Step {
+    int x, y;             // move the pointer here first
+    const char* action;   // then this xdotool command
+    std::vector<std::string> seen;  // and the probe sees this
+  };
+  // xdotool's click presses and releases at once: both fall between two polls.
+  const Step steps[] = {
+      {123, 45, "click 1", {"buttons 1 at 123 45", "buttons 0 at 123 45"}},
+      {600, 470, "click 3", {"buttons 2 at 600 470", "buttons 0 at 600 470"}},
+      {10, 300, "click 2", {"buttons 4 at 10 300", "buttons 0 at 10 300"}},
+      {639, 0, "mousedown 1", {"buttons 1 at 639 0"}},
+      {320, 240, "mouseup 1", {"buttons 0 at 320 240"}},
+  };
+  ASSERT_TRUE(WaitFor([&] { return !LoggedLines("buttons").empty(); }));
+  // The first poll comes before any input: no button, wherever the mouse is.
+  EXPECT_EQ(LoggedLines("buttons")[0].rfind("buttons 0 at", 0), 0u) << LoggedLines("buttons")[0];
+  std::vector<std::string> clicks;
+  for (const auto& step : steps) {
+    MoveTo(step.x, step.y);
+    ASSERT_TRUE(RunCommand(std::string("xdotool ") + step.action));
+    clicks.insert(clicks.end(), step.seen.begin(), step.seen.end());
+    ASSERT_TRUE(WaitFor([&] { return LoggedLines("buttons").size() >= clicks.size() + 1; }))
+        << step.action << ": " << ReadAll(log_);
+  }
+  auto seen = LoggedLines("buttons");
+  seen.erase(seen.begin());
+  EXPECT_EQ(seen, clicks);
+
+  ASSERT_TRUE(RunCommand("xdotool key --delay 30 plus minus a A 1 ctrl+q alt+a alt+z F1 F10 F11 F12 Return Escape "
+                  "BackSpace Tab Up Down Left Right Home End Prior Next Insert Delete space"));
+  const std::vector<std::string> keys{
+      "key 43", "key 45", "key 97", "key 65", "key 49", "key 17", "key 0", "key 30", "key 0",  "key 44",
+      "key 0",  "key 59", "key 0",  "key 68", "key 0",  "key 133", "key 0", "key 134", "key 13", "key 27",
+      "key 8",  "key 9",  "key 0",  "key 72", "key 0",  "key 80", "key 0",  "key 75", "key 0",  "key 77",
+      "key 0",  "key 71", "key 0",  "key 79", "key 0",  "key 73", "key 0",  "key 81", "key 0",  "key 82",
+      "key 0",  "key 83", "key 32",
+  };
+  ASSERT_TRUE(WaitFor([&] { return LoggedLines("key").size() >= keys.size(); })) << ReadAll(log_);
+  EXPECT_EQ(LoggedLines("key"), keys);
+
+  // SIGTERM comes to the program as a closed window: status 0 at once.
+  kill(probe_, SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return Exited(); }, 10)) << "the probe did not end on SIGTERM";
+  EXPECT_EQ(exit_status_, 0) << ReadAll(err_);
+  EXPECT_NE(ReadAll(log_).find("exit 0\n"), std::string::npos);
+}
+
+// An X window dump (xwd), enough of it to read pixels of a 24-bit screen.
+struct WindowDump {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t Be32(const std::string& d, size_t at) {
+  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
+         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
+}
+
+bool DumpWindow(const std::string& window, WindowDump& dump) {
+  std::string data;
+  if (!RunCommand("xwd -silent -id " + window, &data) || data.size() < 100) return false;
+  const uint32_t header_size = Be32(data, 0);
+  const uint32_t byte_order = Be32(data, 28);
+  const uint32_t bits_per_pixel = Be32(data, 44);
+  const uint32_t bytes_per_line = Be32(data, 48);
+  const uint32_t ncolors = Be32(data, 76);
+  dump.width = static_cast<int>(Be32(data, 16));
+  dump.height = static_cast<int>(Be32(data, 20));
+  if (bits_per_pixel != 32) return false;
+  const size_t start = header_size + size_t{ncolors} * 12;
+  if (data.size() < start + size_t{bytes_per_line} * dump.height) return false;
+  dump.pixels.resize(static_cast<size_t>(dump.width) * dump.height);
+  for (int y = 0; y < dump.height; ++y) {
+    for (int x = 0; x < dump.width; ++x) {
+      const size_t at = start + size_t{bytes_per_line} * y + size_t(x) * 4;
+      uint32_t v = 0;
+      for (int b = 0; b < 4; ++b) {
+        const uint32_t byte = uint8_t(data[at + b]);
+        v |= byte_order == 0 ? byte << (8 * b) : byte << (8 * (3 - b));
+      }
+      dump.pixels[static_cast<size_t>(y) * dump.width + x] = v & 0xFFFFFF;
+    }
+  }
+  return true;
+}
+
+TEST_F(WindowRun, ShowsThePictureScaledWithTheCursorOverIt) {
+  if (!RunCommand("command -v xwd >/dev/null")) GTEST_SKIP() << "xwd (x11-apps) is not installed";
+  StartProbe(true);
+  MoveTo(200, 200);
+
+  constexpr uint32_t kBlue = 0x0000AA, kRed = 0xAA0000, kWhite = 0xFFFFFF, kBlack = 0x000000,
+                     kYellow = 0xFFFF55;
+  struct Expect {
+    int x, y;  // framebuffer pixel
+    uint32_t rgb;
+  };
+  // The cursor's hot spot is (2, 1): its rows 0..3 start at (198, 199).
+  const Expect expected[] = {
+      {0, 0, kWhite},     {639, 479, kWhite}, {1, 0, kBlue},      {320, 240, kBlue},
+      {100, 100, kRed},   {109, 109, kRed},   {110, 109, kBlue},  {99, 100, kBlue},
+      {198, 199, kBlack}, {201, 202, kBlack}, {202, 199, kYellow}, {205, 202, kYellow},
+      {206, 199, kWhite}, {209, 202, kWhite}, {210, 199, kBlue},   {213, 202, kBlue},
+      {197, 199, kBlue},  {198, 203, kBlue},  {198, 198, kBlue},
+  };
+  WindowDump dump;
+  std::string mismatch;
+  const bool ok = WaitFor([&] {
+    if (!DumpWindow(window_, dump) || dump.width != 1280 || dump.height != 960) {
+      mismatch = "no dump of 1280x960";
+      return false;
+    }
+    for (const auto& e : expected) {
+      // Each framebuffer pixel is a 2x2 block of the window.
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const uint32_t got = dump.At(2 * e.x + dx, 2 * e.y + dy);
+          if (got != e.rgb) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, "pixel (%d,%d) is %06X, expected %06X", e.x, e.y, got, e.rgb);
+            mismatch = buf;
+            return false;
+          }
+        }
+      }
+    }
+    return true;
+  }, 10);
+  EXPECT_TRUE(ok) << mismatch;
+}
+
+TEST(WindowHost, WithoutADisplayStartGraphicsSaysWhy) {
+  const std::string log = ::testing::TempDir() + "window_probe_nodisplay.log";
+  const std::string err = log + ".err";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TAHLOS_VIDEO=window '" +
+                              std::string(WINDOW_PROBE) + "' '" + log + "' 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = ReadAll(err);
+  EXPECT_EQ(text.rfind("no display: ", 0), 0u) << text;
+  EXPECT_NE(text.find("TAHLOS_VIDEO=headless"), std::string::npos) << text;
+  EXPECT_EQ(Lines(text).size(), 1u) << text;
+  EXPECT_EQ(ReadAll(log).find("ready"), std::string::npos);
+}
+
+}  // namespace
