@@ -5,15 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/halt.h"
 
-#if __has_include("platform/png.h")
 #include "platform/png.h"
-#define TAHLOS_HAVE_PNG 1
-#endif
 
 namespace tahlos {
 
@@ -36,11 +34,14 @@ void HeadlessHost::AtExit(int /*status*/) { Shot("exit"); }
 
 void HeadlessHost::Shot(const std::string& name) {
   if (shots_.empty()) return;
-#ifdef TAHLOS_HAVE_PNG
-  WritePng(shots_ + "/" + name + ".png", Gr());
-#else
-  (void)name;
-#endif
+  std::error_code ec;
+  std::filesystem::create_directories(shots_, ec);
+  std::string error;
+  if (!WritePng(shots_ + "/" + name + ".png", Gr(), &error)) {
+    // A missing picture must not pass unnoticed, but it is no reason to stop the show.
+    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
 }
 
 void HeadlessHost::Schedule(uint64_t at_ms, const ScriptAction& action) {
