@@ -1,5 +1,8 @@
 #include "entry/prikazovy_radek.h"
 
+#include "draw/globals.h"
+#include "screen/score.h"
+
 namespace tahlos {
 
 std::optional<int32_t> CeleCislo(std::string_view text) {
@@ -21,6 +24,15 @@ std::optional<int32_t> CeleCislo(std::string_view text) {
 std::optional<int32_t> KreditLosu(std::string_view param) {
   if (param.empty() || param[0] != '=') return std::nullopt;
   return CeleCislo(param.substr(1, 2));
+}
+
+void PocatecniKredity(const Parametry& p) {
+  for (int i = PrvniVolba; i <= PosledniVolba; ++i) {
+    const std::optional<int32_t> los = KreditLosu(p[i]);
+    if (!los || *los < 1 || *los > PocetLosu) continue;
+    Score[static_cast<size_t>(*los)] = SatAdd(Score[static_cast<size_t>(*los)], Kredit);
+    ZvysScore(static_cast<uint8_t>(*los));
+  }
 }
 
 }  // namespace tahlos

@@ -30,24 +30,6 @@ namespace tahlos {
 
 namespace {
 
-constexpr int32_t Kredit = 250000;
-constexpr int PrvniVolba = 3;
-constexpr int PosledniVolba = 6;
-
-// The command line by position, as ParamStr gives it: "" past the end.
-class Parametry {
- public:
-  Parametry(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
-  int Pocet() const { return argc_ - 1; }
-  std::string_view operator[](int i) const {
-    return i >= 1 && i < argc_ && argv_[i] != nullptr ? std::string_view(argv_[i]) : std::string_view();
-  }
-
- private:
-  int argc_;
-  const char* const* argv_;
-};
-
 void NapisNavod() {
   struct Radek {
     int barva;
@@ -76,7 +58,8 @@ void NapisNavod() {
 }
 
 // Runs the tool once for every parameter 3..6 that is its word.
-void ProKazde(const Parametry& p, std::string_view slovo, void (*nastroj)()) {
+template <typename Nastroj>
+void ProKazde(const Parametry& p, std::string_view slovo, Nastroj nastroj) {
   for (int i = PrvniVolba; i <= PosledniVolba; ++i)
     if (p[i] == slovo) nastroj();
 }
@@ -95,16 +78,6 @@ void SpustGrafiku() {
   if (!TheHost().StartGraphics(proc)) Fail(proc.empty() ? std::string("graphics cannot start") : proc);
 }
 
-// A credit that does not parse or names no ticket in play is ignored.
-void PocatecniKredity(const Parametry& p) {
-  for (int i = PrvniVolba; i <= PosledniVolba; ++i) {
-    const std::optional<int32_t> los = KreditLosu(p[i]);
-    if (!los || *los < 1 || *los > PocetLosu) continue;
-    Score[static_cast<size_t>(*los)] = SatAdd(Score[static_cast<size_t>(*los)], Kredit);
-    ZvysScore(static_cast<uint8_t>(*los));
-  }
-}
-
 void Prubeh(const Parametry& p) {
   TextColor(7);
   ClrScr();
@@ -120,7 +93,7 @@ void Prubeh(const Parametry& p) {
     Exit(1);
   }
   Soubor = std::string(p[2]);
-  ProKazde(p, "init", VytvorLosy);
+  ProKazde(p, "init", [] { VytvorLosy(); });
   InitLosy();
   ProKazde(p, "check", ZjistiKvalituVsechLosu);
   ProKazde(p, "print", PrintLosy);

@@ -67,10 +67,10 @@ bool RozdejLosy() {
   return true;
 }
 
-void VytvorLosy() {
+void VytvorLosy(int pokusu) {
   Randomize();
   bool hotovo = false;
-  for (int pokus = 1; pokus <= MaxPokusu && !hotovo; ++pokus) hotovo = RozdejLosy();
+  for (int pokus = 1; pokus <= pokusu && !hotovo; ++pokus) hotovo = RozdejLosy();
   if (!hotovo) {
     WriteLn("Vyskytla se necekana chyba. ! SPUSTE PROGRAM ZNOVU !");
     Exit(1);

@@ -12,7 +12,8 @@ constexpr int MaxPokusu = 1000;
 // ticket found no free number (Losy is then partly dealt).
 bool RozdejLosy();
 
-// Seeds the generator, deals (up to MaxPokusu times) and writes Soubor.
-void VytvorLosy();
+// Seeds the generator, deals (up to pokusu times, one random sequence) and
+// writes Soubor.
+void VytvorLosy(int pokusu = MaxPokusu);
 
 }  // namespace tahlos

@@ -273,6 +273,12 @@ TerminalInput& Input() {
 
 }  // namespace
 
+void ResetTerminalInput() { Input() = TerminalInput(); }
+
+namespace {
+
+}  // namespace
+
 void StartConsole() { signal(SIGPIPE, SIG_IGN); }
 
 void EndConsole() {

@@ -27,6 +27,9 @@ void WriteLn(std::string_view text = {});
 bool TerminalKeyPressed();
 uint8_t TerminalReadKey();
 
+// Forgets keys read ahead and a seen end of input (for a new standard input).
+void ResetTerminalInput();
+
 // The PC key codes of bytes typed on a terminal: plain bytes as they are, an
 // escape sequence of a known key as 0 and its scan code, a lone escape as 27.
 std::vector<uint8_t> DecodeTerminalKeys(std::string_view bytes);

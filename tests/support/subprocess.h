@@ -1,0 +1,53 @@
+// Runs a program as a child process with a chosen environment and input, and
+// collects its exit status, standard output and standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tahlos::test {
+
+struct RunOptions {
+  std::vector<std::string> args;  // without the program name
+  // Changes to the test's own environment: a value sets, nullopt unsets.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  std::string input;               // fed to standard input, then end of input
+  std::string cwd;                 // working directory ("" = the test's)
+  std::string stdout_path;         // standard output to this file instead of a pipe
+  int stdout_fd = -1;              // or to this open descriptor
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+RunResult RunProgram(const std::string& program, const RunOptions& options);
+
+// The program under test: the build's tahlos binary.
+std::string TahlosBinary();
+
+// A fresh empty directory under the test's temp dir.
+std::string MakeTempDir();
+
+// Sets (or with nullopt unsets) an environment variable and reloads the
+// settings; the old value comes back at the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace tahlos::test
