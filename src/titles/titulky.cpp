@@ -129,7 +129,7 @@ void Titulky() {
   SetColor(LightGray);
   SetTextStyle(LCOMFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
-  OutTextXY(320, 450, "Distribuce Velmark Games Entertainment  (c) 1996  Vsechna prava vyhrazena");
+  OutTextXY(320, 450, "Distribuce Velmark Games Entertainment   (c) 1996");
   Cue("zabavu.WAV");
 
   CekejNeboZrychli(false, 5000);
