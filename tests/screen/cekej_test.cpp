@@ -196,7 +196,7 @@ TEST_F(QuitTest, DialogShowsAThinFrameAndItsTexts) {
   const Snimek pred = Snimej();
   Pozorovatel pohled(show, {8900});
   DoYouWantToQuit();
-  const Snimek& dialog = pohled.Obrazovka(0);
+  const Snimek dialog = pohled.Obrazovka(0);
   auto at = [&](int x, int y) { return dialog[y * kScreenW + x]; };
   // A thin frame in colour 8 just outside the inner rectangle, black around it.
   for (int x = 319; x <= 521; ++x) {

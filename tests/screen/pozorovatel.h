@@ -17,7 +17,7 @@ namespace tahlos::testing_screen {
 class Pozorovatel : public WorkSink {
  public:
   Pozorovatel(HeadlessShow& show, std::initializer_list<uint32_t> casy)
-      : host_(show.host()), casy_(casy), snimky_(casy_.size(), Snimej()) {
+      : host_(show.host()), casy_(casy), stavy_(casy_.size(), Gr()) {
     Gr().SetWorkSink(this);
   }
   ~Pozorovatel() override { Gr().SetWorkSink(&host_); }
@@ -27,18 +27,19 @@ class Pozorovatel : public WorkSink {
   void Work(uint32_t ops, uint32_t pixels) override {
     const uint32_t ted = host_.Millis();
     for (size_t i = 0; i < casy_.size(); ++i)
-      if (ted < casy_[i]) snimky_[i] = Snimej();
+      if (ted < casy_[i]) stavy_[i] = Gr();
     host_.Work(ops, pixels);
   }
 
-  // The screen at the i-th time.
-  const Snimek& Obrazovka(size_t i) const { return snimky_[i]; }
-  uint8_t At(size_t i, int x, int y) const { return snimky_[i][y * kScreenW + x]; }
+  // The kernel (screen and palette) at the i-th time.
+  const Kernel& Stav(size_t i) const { return stavy_[i]; }
+  Snimek Obrazovka(size_t i) const { return Snimek(stavy_[i].Pixels(), stavy_[i].Pixels() + kScreenW * kScreenH); }
+  uint8_t At(size_t i, int x, int y) const { return stavy_[i].At(x, y); }
 
  private:
   HeadlessHost& host_;
   std::vector<uint32_t> casy_;
-  std::vector<Snimek> snimky_;
+  std::vector<Kernel> stavy_;
 };
 
 }  // namespace tahlos::testing_screen

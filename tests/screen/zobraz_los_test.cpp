@@ -138,7 +138,7 @@ TEST_F(ZobrazLosTest, WindowWaitsForAKeyAndGivesTheScreenBack) {
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(Rozdil(Snimej(), pred), "");
   // While open: the margin is black, the grid and its rings are there.
-  const Snimek& okno = pohled.Obrazovka(0);
+  const Snimek okno = pohled.Obrazovka(0);
   EXPECT_TRUE(Krouzek(okno, 1, 1));
   EXPECT_TRUE(Krouzek(okno, 5, 5));
   EXPECT_FALSE(Krouzek(okno, 3, 3));
@@ -153,8 +153,8 @@ TEST_F(ZobrazLosTest, PauseKeyOpensTheViewOverTheStopSign) {
   KresliDzban(100, 330);
   Pozorovatel pohled(show, {2900, 5900, 8900});
   CekejNeboZrychli(true, 10);
-  const Snimek& stop = pohled.Obrazovka(0);
-  const Snimek& okno = pohled.Obrazovka(1);
+  const Snimek stop = pohled.Obrazovka(0);
+  const Snimek okno = pohled.Obrazovka(1);
   EXPECT_EQ(stop[395 * kScreenW + 100], Red);
   EXPECT_TRUE(Krouzek(okno, 2, 2));
   EXPECT_TRUE(Krouzek(okno, 4, 3));
