@@ -2,8 +2,15 @@
 //
 // Every curve is a subset of the pixels of its full ellipse: the ellipse is
 // rasterised once (midpoint algorithm) and an arc keeps the pixels whose
-// polar angle from the centre lies in its range. Redrawing a piece of an arc
-// therefore lands exactly on pixels of the whole one.
+// angle lies in its range. Redrawing a piece of an arc therefore lands
+// exactly on pixels of the whole one.
+//
+// On a flat ellipse the polar angle of a pixel (seen from the centre) and its
+// parametric angle (on the circle the ellipse is squeezed from) differ; an
+// arc keeps a pixel when either lies in the range. So an arc that is meant to
+// run on past a point found by polar geometry does (the drum's body reaching
+// into the neck), and a short arc across the bottom covers as much as the
+// parametric form would (the body's front, redrawn where the ball passed).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,14 +83,19 @@ class AngleRange {
     span_ = Normalize(span);
   }
   bool Full() const { return full_; }
-  bool Contains(int dx, int dy) const {
+  bool Contains(double x, double y_up) const {
     if (full_) return true;
-    if (dx == 0 && dy == 0) return true;
-    const double a = std::atan2(-static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / M_PI;
-    double rel = a - start_;
+    if (x == 0 && y_up == 0) return true;
+    double rel = std::atan2(y_up, x) * 180.0 / M_PI - start_;
     while (rel < 0) rel += 360.0;
     while (rel >= 360.0) rel -= 360.0;
     return rel <= span_;
+  }
+  // A pixel of the ellipse with radii rx, ry at (dx, dy) from its centre.
+  bool OnArc(int dx, int dy, int rx, int ry) const {
+    if (Contains(dx, -dy)) return true;
+    if (rx == ry || rx == 0 || ry == 0) return false;
+    return Contains(static_cast<double>(dx) / rx, -static_cast<double>(dy) / ry);
   }
 
  private:
@@ -118,8 +130,9 @@ void Kernel::Stamp(int x, int y) {
 
 void Kernel::CurveArc(int x, int y, int start_angle, int end_angle, int xradius, int yradius) {
   const AngleRange range(start_angle, end_angle);
-  for (const Offset& p : EllipsePoints(xradius, yradius)) {
-    if (range.Contains(p.dx, p.dy)) Stamp(x + p.dx, y + p.dy);
+  const int rx = std::abs(xradius), ry = std::abs(yradius);
+  for (const Offset& p : EllipsePoints(rx, ry)) {
+    if (range.OnArc(p.dx, p.dy, rx, ry)) Stamp(x + p.dx, y + p.dy);
   }
 }
 
@@ -161,7 +174,7 @@ void Kernel::PieSlice(int x, int y, int start_angle, int end_angle, int radius) 
       continue;
     }
     for (int dx = -e; dx <= e; ++dx) {
-      if (range.Contains(dx, dy)) FillPixel(x + dx, y + dy);
+      if (range.Contains(dx, -dy)) FillPixel(x + dx, y + dy);
     }
   }
   CurveArc(x, y, start_angle, end_angle, radius, radius);
