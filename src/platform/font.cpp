@@ -74,7 +74,7 @@ constexpr std::array<Composed, 256> kComposeTable = BuildComposeTable();
 
 // Stroked sizes in hundredths of a pixel per font unit (a capital is 21
 // units tall), index = size; size 0 is the face's default scale.
-constexpr int kSmallScale[kMaxSize + 1] = {30, 15, 20, 25, 30, 45, 55, 65, 75, 85, 100};
+constexpr int kSmallScale[kMaxSize + 1] = {28, 15, 20, 25, 30, 45, 55, 65, 75, 85, 100};
 constexpr int kLargeScale[kMaxSize + 1] = {100, 45, 50, 55, 100, 125, 150, 175, 200, 250, 300};
 
 // Accent outlines in font units around their anchor, y downwards; marks

@@ -75,7 +75,7 @@ TEST(Hershey, WidthComesFromTheMargins) {
   auto k = fonttest::FreshKernel();
   const struct {
     int size, width;
-  } cases[] = {{5, (38 * 45 + 50) / 100}, {0, (38 * 30 + 50) / 100}};
+  } cases[] = {{5, (38 * 45 + 50) / 100}, {0, (38 * 28 + 50) / 100}};
   for (auto c : cases) {
     k->SetTextStyle(SmallFont, HorizDir, c.size);
     EXPECT_EQ(k->TextWidth("A1"), c.width) << "size " << c.size;
