@@ -167,6 +167,19 @@ TEST(Zvonkohra, AnnouncesBothContestantsInOrder) {
   EXPECT_GE(zaznamy[3].first - zaznamy[2].first, 100u);
 }
 
+TEST(Zvonkohra, LeavesTheCursorHiddenAndConfinedToTheWindow) {
+  const uint8_t spravne = SpravnyZvonek(8, 2);
+  HeadlessShow show({.script = Kliky({XZvonku(spravne)})});
+  Odehraj(show, {.cislo = 8, .pocet = 2, .seed = 8});
+  EXPECT_FALSE(show.host().CursorShown());
+  show.host().FeedMotion(0, kScreenH - 1);
+  EXPECT_EQ(show.host().MouseX(), 220);
+  EXPECT_EQ(show.host().MouseY(), 150);
+  show.host().FeedMotion(kScreenW - 1, 0);
+  EXPECT_EQ(show.host().MouseX(), 620);
+  EXPECT_EQ(show.host().MouseY(), 50);
+}
+
 TEST(Zvonkohra, SixthBellAnswersAtTheRightEdge) {
   uint64_t seed = 1;
   while (SpravnyZvonek(seed, 6) != 6) ++seed;
