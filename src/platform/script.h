@@ -2,7 +2,8 @@
 //   at MS ACTION              at clock time MS
 //   on CUE [N] [+MS] ACTION   MS after the N-th cue whose path ends with CUE
 // ACTION: click|press|release left|right|middle, move X Y, key K, shot NAME.
-// '#' starts a comment.
+// A word starting with '#' begins a comment, except a lone '#' after key
+// ("key #" types a hash).
 #pragma once
 
 #include <cstdint>
