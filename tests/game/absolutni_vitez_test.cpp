@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "bonus/absolutni_vitez.h"
@@ -15,6 +17,7 @@ struct VitezCase {
   const char* jmeno;
   std::vector<int32_t> score;
   std::vector<int> winners;
+  friend std::ostream& operator<<(std::ostream& o, const VitezCase& k) { return o << k.jmeno; }
 };
 
 class Vitez : public ::testing::TestWithParam<VitezCase> {};

@@ -47,6 +47,7 @@ struct Tah {
 struct Zaznam {
   int kppt = 0;
   size_t kppt_index = 0;
+  size_t prvni_tah = 0;  // index of the first letter cue
   std::vector<Tah> tahy;
   std::vector<std::string> po_tazich;  // cues after Absolut.wav, it excluded
   int absolut = 0;
@@ -82,6 +83,7 @@ Zaznam Rozeber(const std::vector<std::string>& cues) {
       continue;
     }
     if (j.size() == 5 && j.substr(1) == ".WAV" && pismena.find(j[0]) != std::string::npos && j[0] != ' ') {
+      if (z.tahy.empty()) z.prvni_tah = i;
       Tah t;
       t.pismeno = static_cast<int>(pismena.find(j[0]));
       const auto prvni = i + 1 < cues.size() ? CisloCue(Jmeno(cues[i + 1])) : std::nullopt;
@@ -224,6 +226,7 @@ TEST_P(CelaHra, CueLogFollowsTheDrawsAndTheFigureSchedule) {
 
   EXPECT_EQ(z.kppt, 1);
   ASSERT_FALSE(z.tahy.empty());
+  EXPECT_LT(z.kppt_index, z.prvni_tah);
   ASSERT_LE(z.tahy.size(), 100u);
   std::set<int> cisla;
   for (const Tah& t : z.tahy) {

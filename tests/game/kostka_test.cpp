@@ -5,6 +5,7 @@
 #include "losy.h"
 #include "platform/graph.h"
 #include "screen/komponenty.h"
+#include "screen/score.h"
 #include "support/headless.h"
 
 namespace tahlos {
@@ -43,6 +44,7 @@ TEST_F(KostkaAward, TwoFacesInOneDrawAreAnnouncedOnceAndPaidInTicketOrder) {
   Losy[1] = Obrazek("..... ..... ..X.. ..... .....", 1);
   Losy[3] = Obrazek("..... .X.X. ..... .X.X. .....", 3);
   Score[3] = -10000;
+  ZvysScore(3);
 
   ZjistiKostku();
 
@@ -63,6 +65,12 @@ TEST_F(KostkaAward, TwoFacesInOneDrawAreAnnouncedOnceAndPaidInTicketOrder) {
   EXPECT_EQ(IconCell(4, 7), Green);
   EXPECT_EQ(Gr().At(440 + 90, 115), LightGray);
   EXPECT_FALSE(StripInk(570, 600));
+  // Erase, change, show: erasing the shown amount leaves the boxes clean.
+  SmazScore(1);
+  SmazScore(3);
+  for (int y = 6; y < 45; ++y) {
+    for (int x = 230; x <= 316; ++x) ASSERT_NE(Gr().At(x, y), White) << x << "," << y;
+  }
 }
 
 TEST_F(KostkaAward, AFaceIsPaidOncePerTicketButANewFaceAgain) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "losy.h"
 #include "platform/graph.h"
 #include "screen/komponenty.h"
+#include "screen/score.h"
 #include "support/headless.h"
 
 namespace tahlos {
@@ -18,6 +21,17 @@ using test::Cues;
 using test::Obrazek;
 
 // Ink of one colour in a small square around (x, y).
+// White ink in the digit boxes of ticket t's row on the money board.
+bool MoneyInk(int t) {
+  const int x0 = t > 10 ? 336 : 230, y0 = 16 * (t > 10 ? t - 10 : t) - 11;
+  for (int y = y0 + 1; y < y0 + 10; ++y) {
+    for (int x = x0; x <= x0 + 86; ++x) {
+      if (Gr().At(x, y) == White) return true;
+    }
+  }
+  return false;
+}
+
 bool InkAround(int x, int y, int color, int half = 4) {
   for (int yy = y - half; yy <= y + half; ++yy) {
     for (int xx = x - half; xx <= x + half; ++xx) {
@@ -45,6 +59,7 @@ TEST_F(Oceneni, TwoWinnersAreServedInTicketOrderWithTheWholePrize) {
   Losy[3] = Obrazek("..... XXXXX ..... ..... .....", 3);
   Losy[12] = Obrazek("..... ..... ..... XXXXX .....", 12);
   Score[3] = 250000;
+  ZvysScore(3);
 
   ZjistiLinie1();
 
@@ -61,6 +76,13 @@ TEST_F(Oceneni, TwoWinnersAreServedInTicketOrderWithTheWholePrize) {
   EXPECT_TRUE(InkAround(370, 229, Yellow, 3));
   EXPECT_TRUE(InkAround(380, 229, Yellow, 3));
   EXPECT_FALSE(InkAround(391, 229, Yellow, 2));
+  // The old amount was erased before the new one was shown: erasing the new leaves nothing.
+  ASSERT_TRUE(MoneyInk(3));
+  ASSERT_TRUE(MoneyInk(12));
+  SmazScore(3);
+  SmazScore(12);
+  EXPECT_FALSE(MoneyInk(3));
+  EXPECT_FALSE(MoneyInk(12));
 }
 
 TEST_F(Oceneni, NoWinnerChangesNothing) {
@@ -85,6 +107,7 @@ struct FiguraCase {
   int32_t cena;
   bool* vlajka;
   int ktery, cast;  // box
+  friend std::ostream& operator<<(std::ostream& o, const FiguraCase& k) { return o << k.jmeno; }
 };
 
 class Figury : public Oceneni, public ::testing::WithParamInterface<FiguraCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <set>
 
@@ -135,6 +137,7 @@ struct RozvrhCase {
   uint8_t pismeno;
   bool rohy_uz;  // corners already won
   std::vector<std::string> figures;
+  friend std::ostream& operator<<(std::ostream& o, const RozvrhCase& k) { return o << k.jmeno; }
 };
 
 class Rozvrh : public ::testing::TestWithParam<RozvrhCase> {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct AmountCase {
   int ticket;
   int32_t amount;
   std::string shown;  // the characters in the boxes, left to right
+  friend std::ostream& operator<<(std::ostream& o, const AmountCase& k) { return o << "ticket " << k.ticket << ": " << k.amount; }
 };
 
 class Amounts : public MoneyBoard, public ::testing::WithParamInterface<AmountCase> {};

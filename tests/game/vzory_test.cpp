@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "figures/vzory.h"
 #include "losy.h"
 
@@ -12,6 +14,7 @@ struct VzorCase {
   const char* jmeno;
   std::string_view obraz;
   bool linie1, rohy, linie2, sloupec, cen_kriz, dia_kriz, bingo, mozaika;
+  friend std::ostream& operator<<(std::ostream& o, const VzorCase& k) { return o << k.jmeno; }
 };
 
 class Vzory : public ::testing::TestWithParam<VzorCase> {};
@@ -79,6 +82,7 @@ struct StenaCase {
   const char* jmeno;
   std::string_view obraz;
   int stena;
+  friend std::ostream& operator<<(std::ostream& o, const StenaCase& k) { return o << k.jmeno; }
 };
 
 class Kostka : public ::testing::TestWithParam<StenaCase> {};
