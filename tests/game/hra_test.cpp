@@ -219,7 +219,7 @@ class CelaHra : public ::testing::TestWithParam<int> {};
 
 TEST_P(CelaHra, CueLogFollowsTheDrawsAndTheFigureSchedule) {
   const uint64_t seed = 1000003u * static_cast<uint64_t>(GetParam());
-  const int pocet = GetParam() % 3 == 0 ? 1 : 1 + (GetParam() * 7) % 20;
+  const int pocet = GetParam() % 4 == 0 ? 1 : 1 + (GetParam() * 7) % 20;  // 1 to 20 tickets
   const Hra hra = Odehraj(seed, pocet, NahodneLosy(seed, pocet));
   const Zaznam z = Rozeber(hra.cues);
   ASSERT_EQ(z.chyba, "");
@@ -254,7 +254,7 @@ TEST_P(CelaHra, CueLogFollowsTheDrawsAndTheFigureSchedule) {
   EXPECT_EQ(z.po_tazich, vitezove);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CelaHra, ::testing::Range(1, 13));
+INSTANTIATE_TEST_SUITE_P(Seeds, CelaHra, ::testing::Range(1, 18));
 
 TEST(CelaHra, OneTicketIsFullByTheHundredthDraw) {
   std::array<TLos, PocetLosuMax + 1> losy{};

@@ -98,6 +98,13 @@ TEST_F(KostkaAward, TheSameFaceOnTwoTicketsPaysBoth) {
   EXPECT_EQ(IconCell(6, 12), Green);
 }
 
+TEST_F(KostkaAward, MoneySaturatesInsteadOfWrapping) {
+  Losy[1] = Obrazek("..... .X.X. .X.X. .X.X. .....", 1);
+  Score[1] = 2147483647 - 10;
+  ZjistiKostku();
+  EXPECT_EQ(Score[1], 2147483647);
+}
+
 TEST(KostkaStop, WaitsInThePausedStateUntilTheOperatorResumes) {
   HeadlessShow show(ShowOptions{.script = "at 8000 click right\n"});
   KresliKomponenty();
