@@ -241,7 +241,7 @@ class WindowHost final : public HostBase {
   bool OpenWindow(std::string& why);
   void CloseWindow();
   void SleepUntil(uint64_t deadline_us);
-  void DrainEvents();
+  void DrainEvents(bool always);
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
@@ -265,6 +265,7 @@ class WindowHost final : public HostBase {
   SteadyClock::time_point start_;
   uint64_t work_deadline_us_ = 0;
   int polls_since_pass_ = 0;
+  uint64_t last_drain_us_ = 0;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -398,7 +399,7 @@ void WindowHost::PumpEvents() {
     SleepUntil(NowUs() + 1000);
     return;
   }
-  DrainEvents();
+  DrainEvents(false);
   PresentIfDue();
 }
 
@@ -411,7 +412,7 @@ void WindowHost::SleepUntil(uint64_t deadline_us) {
     return;
   }
   for (;;) {
-    DrainEvents();
+    DrainEvents(true);
     PresentIfDue();
     const uint64_t now = NowUs();
     if (now >= deadline_us) break;
@@ -431,7 +432,12 @@ void WindowHost::SleepUntil(uint64_t deadline_us) {
   }
 }
 
-void WindowHost::DrainEvents() {
+void WindowHost::DrainEvents(bool always) {
+  // Asking the window system costs system calls; polls come much faster
+  // than input needs, so a poll asks at most once a millisecond.
+  const uint64_t now = NowUs();
+  if (!always && now - last_drain_us_ < 1000) return;
+  last_drain_us_ = now;
   SDL_Event e;
   while (!closed_ && SDL_PollEvent(&e)) Handle(e);
   if (closed_) throw Halt{0};
@@ -507,9 +513,10 @@ void WindowHost::Present() {
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
     const uint8_t* src = Gr().Pixels();
+    const uint32_t* colour = lut.data();
     for (int y = 0; y < kScreenH; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-      for (int x = 0; x < kScreenW; ++x) row[x] = lut[src[x] & 15];
+      for (int x = 0; x < kScreenW; ++x) row[x] = colour[src[x] & 15];
       src += kScreenW;
     }
     if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut);

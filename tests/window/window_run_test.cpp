@@ -146,18 +146,25 @@ class WindowRun : public ::testing::Test {
     }
   }
 
-  // Starts the probe at scale 2 and finds its window.
+  // Starts a program at scale 2 and finds its window.
+  void StartInWindow(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> full_env{"TAHLOS_SCALE=2", "TAHLOS_VIDEO=window"};
+    full_env.insert(full_env.end(), env.begin(), env.end());
+    probe_ = Spawn(args, full_env, err_);
+    ASSERT_GT(probe_, 0);
+    std::string out;
+    ASSERT_TRUE(RunCommand("timeout 30 xdotool search --sync --name '^Tahlos$' 2>/dev/null", &out))
+        << "no window; the program said: " << ReadAll(err_);
+    window_ = Lines(out).at(0);
+  }
+
   void StartProbe(bool cursor) {
     std::vector<std::string> args{WINDOW_PROBE, log_};
     if (cursor) args.emplace_back("cursor");
-    probe_ = Spawn(args, {"TAHLOS_SCALE=2", "TAHLOS_VIDEO=window"}, err_);
-    ASSERT_GT(probe_, 0);
+    StartInWindow(args);
     ASSERT_TRUE(WaitFor([&] { return ReadAll(log_).find("ready\n") != std::string::npos || Exited(); }))
         << "the probe did not start graphics";
     ASSERT_FALSE(Exited()) << "the probe ended: " << ReadAll(err_);
-    std::string out;
-    ASSERT_TRUE(RunCommand("timeout 20 xdotool search --sync --name '^Tahlos$' 2>/dev/null", &out));
-    window_ = Lines(out).at(0);
   }
 
   bool Exited() {
@@ -342,19 +349,63 @@ TEST_F(WindowRun, ShowsThePictureScaledWithTheCursorOverIt) {
   EXPECT_TRUE(ok) << mismatch;
 }
 
-TEST(WindowHost, WithoutADisplayStartGraphicsSaysWhy) {
-  const std::string log = ::testing::TempDir() + "window_probe_nodisplay.log";
+TEST_F(WindowRun, TheShowEndsThroughTheQuitDialogTypedIntoItsWindow) {
+  const std::string tickets = ::testing::TempDir() + "window_tickets_" + std::to_string(getpid()) + ".bin";
+  StartInWindow({TAHLOS_BINARY_DIR "/tahlos", "2", tickets, "init"});
+  auto g = Geometry();
+  EXPECT_EQ(g["WIDTH"], 1280);
+  EXPECT_EQ(g["HEIGHT"], 960);
+  // The keys only count once the show waits at its first pause, after the
+  // titles: offer Ctrl+Q and then "a" until the program ends.
+  const bool ended = WaitFor([&] {
+    RunCommand("xdotool key ctrl+q");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    RunCommand("xdotool key a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    return Exited();
+  }, 90);
+  ASSERT_TRUE(ended) << "the show did not end; it said: " << ReadAll(err_);
+  EXPECT_EQ(exit_status_, 0) << ReadAll(err_);
+  std::remove(tickets.c_str());
+}
+
+TEST(WindowHost, WithoutADisplayTheProgramSaysWhyInOneLine) {
+  const std::string dir = ::testing::TempDir();
+  const std::string log = dir + "window_nodisplay_" + std::to_string(getpid()) + ".log";
   const std::string err = log + ".err";
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TAHLOS_VIDEO=window '" +
-                              std::string(WINDOW_PROBE) + "' '" + log + "' 2>'" + err + "'";
+  const std::string programs[] = {
+      "'" + std::string(WINDOW_PROBE) + "' '" + log + "'",
+      "'" TAHLOS_BINARY_DIR "/tahlos' 2 '" + log + ".bin' init >/dev/null",
+  };
+  for (const auto& program : programs) {
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER TAHLOS_VIDEO=window " + program +
+        " 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << program;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << program;
+    const std::string text = ReadAll(err);
+    EXPECT_EQ(text.rfind("no display: ", 0), 0u) << text;
+    EXPECT_NE(text.find("(set TAHLOS_VIDEO=headless to run without a window)\n"), std::string::npos) << text;
+    EXPECT_EQ(Lines(text).size(), 1u) << text;
+  }
+  EXPECT_EQ(ReadAll(log).find("ready"), std::string::npos);
+  std::remove((log + ".bin").c_str());
+}
+
+// Named explicitly, the offscreen driver is what the user wants: graphics
+// start without a display.
+TEST(WindowHost, AnOffscreenDriverNamedExplicitlyIsAccepted) {
+  const std::string log = ::testing::TempDir() + "window_offscreen_" + std::to_string(getpid()) + ".log";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen TAHLOS_VIDEO=window "
+                              "timeout --preserve-status -s TERM 3 '" + std::string(WINDOW_PROBE) + "' '" + log + "' 2>/dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string text = ReadAll(err);
-  EXPECT_EQ(text.rfind("no display: ", 0), 0u) << text;
-  EXPECT_NE(text.find("TAHLOS_VIDEO=headless"), std::string::npos) << text;
-  EXPECT_EQ(Lines(text).size(), 1u) << text;
-  EXPECT_EQ(ReadAll(log).find("ready"), std::string::npos);
+  // It ran until timeout's SIGTERM, which ends it like a closed window.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string text = ReadAll(log);
+  EXPECT_EQ(text.rfind("ready\n", 0), 0u) << text;
+  EXPECT_NE(text.find("exit 0\n"), std::string::npos) << text;
 }
 
 }  // namespace
