@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,7 @@ TEST(Fit, OpeningCaptionsFitTheScreenAndEachOther) {
 
 // Wheel of fortune: polar points around (140, 160) of its drawing area.
 Point Polar(double angle, double radius) {
-  const double a = angle * M_PI / 180.0;
+  const double a = angle * std::numbers::pi / 180.0;
   return {int(std::round(std::sin(a) * radius)) + 140, int(std::round(std::cos(a) * radius)) + 160};
 }
 
@@ -188,7 +189,7 @@ TEST(Fit, WheelLabelsStayInsideTheirSectors) {
         ASSERT_EQ(wheel->At(p.x, p.y), 0) << where;
         const double dx = p.x - 420, dy = p.y - 340;
         ASSERT_LT(std::hypot(dx, dy), 104.0) << where;
-        double angle = std::atan2(dx, dy) * 180.0 / M_PI;
+        double angle = std::atan2(dx, dy) * 180.0 / std::numbers::pi;
         while (angle < from - 1e-9) angle += 360.0;
         ASSERT_LE(angle, to) << where;
       }
@@ -204,6 +205,15 @@ TEST(Fit, MoneyDigitsFitTheirBoxes) {
   for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-"}) {
     ExpectInside(InkOf(SmallFont, 0, LeftText, CenterText, left + 3, top + 4, digit), left + 1,
                  top + 1, left + 9, top + 9, digit);
+  }
+}
+
+TEST(Fit, SingleDigitWinnersFitTheirStripCell) {
+  // A winner's ticket number is centred one pixel above the middle of a
+  // 10-pixel cell of the strip (365, 225)-(375, 235).
+  for (int n = 1; n <= 9; ++n) {
+    const std::string text = std::to_string(n);
+    ExpectInside(InkOf(SmallFont, 0, CenterText, CenterText, 370, 229, text), 366, 226, 374, 234, text);
   }
 }
 
