@@ -1,6 +1,7 @@
 // Bar, fill styles and the flood fill as the figure panel, the draw-number
 // box, the stop sign and the wheel of fortune use them.
 #include <cmath>
+#include <deque>
 
 #include "kernel_fixture.h"
 
@@ -182,6 +183,57 @@ TEST_F(KernelTest, StopSignOutlineHoldsItsFill) {
   EXPECT_EQ(k.At(0, 0), 0);
   EXPECT_EQ(Count(Red, 0, 0, 639, 380), 0);
   EXPECT_EQ(Count(Red, 0, 460, 639, 479), 0);
+}
+
+
+// Against a plain breadth-first fill on scattered screens: every density of
+// border pixels, other colours and earlier fill colour, inside viewports.
+TEST_F(KernelTest, FloodFillMatchesAPlainFillOnScatteredScreens) {
+  struct Case {
+    int border_percent, vx1, vy1, vx2, vy2, pattern;
+  };
+  const Case cases[] = {
+      {5, 0, 0, 639, 479, SolidFill},   {30, 0, 0, 639, 479, SolidFill},
+      {45, 0, 0, 639, 479, SolidFill},  {20, 13, 7, 250, 301, SolidFill},
+      {25, 0, 0, 639, 479, CloseDotFill}, {40, 101, 99, 117, 480 - 1, CloseDotFill},
+  };
+  uint32_t seed = 7;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (const Case& c : cases) {
+    k.Reset();
+    for (int y = 0; y < kScreenH; ++y)
+      for (int x = 0; x < kScreenW; ++x) {
+        const int r = static_cast<int>(next() % 100);
+        k.PutPixel(x, y, r < c.border_percent ? LightGray : (r % 4 == 0 ? Green : (r % 4 == 1 ? White : 0)));
+      }
+    const int sx = (c.vx1 + c.vx2) / 2, sy = (c.vy1 + c.vy2) / 2;
+    k.PutPixel(sx, sy, 0);
+    std::vector<uint8_t> expected(k.Pixels(), k.Pixels() + kScreenW * kScreenH);
+    std::vector<bool> seen(expected.size());
+    std::deque<std::pair<int, int>> queue{{sx, sy}};
+    seen[sy * kScreenW + sx] = true;
+    while (!queue.empty()) {
+      auto [x, y] = queue.front();
+      queue.pop_front();
+      const bool dot = c.pattern == SolidFill || ((x % 4 == 0 && y % 4 == 0) || (x % 4 == 2 && y % 4 == 2));
+      expected[y * kScreenW + x] = dot ? Green : 0;
+      const int nb[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+      for (const auto& n : nb) {
+        if (n[0] < c.vx1 || n[0] > c.vx2 || n[1] < c.vy1 || n[1] > c.vy2) continue;
+        const int i = n[1] * kScreenW + n[0];
+        if (seen[i] || k.At(n[0], n[1]) == LightGray) continue;
+        seen[i] = true;
+        queue.emplace_back(n[0], n[1]);
+      }
+    }
+    k.SetViewPort(c.vx1, c.vy1, c.vx2, c.vy2, true);
+    k.SetFillStyle(c.pattern, Green);
+    k.FloodFill(sx - c.vx1, sy - c.vy1, LightGray);
+    k.SetViewPort(0, 0, 639, 479, true);
+    int wrong = 0;
+    for (int i = 0; i < kScreenW * kScreenH; ++i) wrong += k.Pixels()[i] != expected[i];
+    EXPECT_EQ(wrong, 0) << "border " << c.border_percent << "% pattern " << c.pattern;
+  }
 }
 
 }  // namespace
