@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +93,7 @@ class XServer {
   std::string Start() {
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
                   "-nolisten", "tcp"},
                  {}, ::testing::TempDir() + "xvfb.log");
     close(fds[1]);
@@ -189,11 +190,17 @@ class WindowRun : public ::testing::Test {
 
   // Moves the pointer onto framebuffer pixel (x, y) of the window at scale 2
   // and waits until the probe has seen it there.
-  void MoveTo(int x, int y) {
-    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " + std::to_string(2 * x + 1) + " " +
-                    std::to_string(2 * y + 1)));
-    const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(log_).find(seen) != std::string::npos; }))
+  // (origin_x, origin_y): where the picture starts in the window.
+  void MoveTo(int x, int y, int origin_x = 0, int origin_y = 0) {
+    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " + std::to_string(origin_x + 2 * x + 1) +
+                           " " + std::to_string(origin_y + 2 * y + 1)));
+    const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y);
+    const auto lines_before = Lines(ReadAll(log_));
+    const auto before = std::count(lines_before.begin(), lines_before.end(), seen);
+    ASSERT_TRUE(WaitFor([&] {
+      const auto lines = Lines(ReadAll(log_));
+      return std::count(lines.begin(), lines.end(), seen) > before;
+    }))
         << "the probe never saw the mouse at " << x << "," << y << "; log:\n" << ReadAll(log_);
   }
 
@@ -304,6 +311,46 @@ bool DumpWindow(const std::string& window, WindowDump& dump) {
   return true;
 }
 
+struct PixelExpect {
+  int x, y;  // framebuffer pixel, or a window pixel where said
+  uint32_t rgb;
+};
+
+// Waits until the window, of the given size, shows each framebuffer pixel as
+// a 2x2 block at its place after the origin; says what differs if not.
+std::string WaitForPicture(const std::string& window, int width, int height, int origin_x, int origin_y,
+                           const std::vector<PixelExpect>& picture, const std::vector<PixelExpect>& window_pixels) {
+  WindowDump dump;
+  std::string mismatch;
+  auto differs = [&](int wx, int wy, uint32_t rgb, const char* what, int x, int y) {
+    const uint32_t got = dump.At(wx, wy);
+    if (got == rgb) return false;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s pixel (%d,%d) is %06X, expected %06X", what, x, y, got, rgb);
+    mismatch = buf;
+    return true;
+  };
+  const bool ok = WaitFor(
+      [&] {
+        if (!DumpWindow(window, dump) || dump.width != width || dump.height != height) {
+          mismatch = "no dump of " + std::to_string(width) + "x" + std::to_string(height);
+          return false;
+        }
+        for (const auto& e : picture) {
+          for (int d = 0; d < 4; ++d) {
+            if (differs(origin_x + 2 * e.x + d % 2, origin_y + 2 * e.y + d / 2, e.rgb, "framebuffer", e.x, e.y))
+              return false;
+          }
+        }
+        for (const auto& e : window_pixels) {
+          if (differs(e.x, e.y, e.rgb, "window", e.x, e.y)) return false;
+        }
+        return true;
+      },
+      10);
+  return ok ? "" : mismatch;
+}
+
 TEST_F(WindowRun, ShowsThePictureScaledWithTheCursorOverIt) {
   if (!RunCommand("command -v xwd >/dev/null")) GTEST_SKIP() << "xwd (x11-apps) is not installed";
   StartProbe(true);
@@ -311,42 +358,27 @@ TEST_F(WindowRun, ShowsThePictureScaledWithTheCursorOverIt) {
 
   constexpr uint32_t kBlue = 0x0000AA, kRed = 0xAA0000, kWhite = 0xFFFFFF, kBlack = 0x000000,
                      kYellow = 0xFFFF55;
-  struct Expect {
-    int x, y;  // framebuffer pixel
-    uint32_t rgb;
-  };
   // The cursor's hot spot is (2, 1): its rows 0..3 start at (198, 199).
-  const Expect expected[] = {
-      {0, 0, kWhite},     {639, 479, kWhite}, {1, 0, kBlue},      {320, 240, kBlue},
-      {100, 100, kRed},   {109, 109, kRed},   {110, 109, kBlue},  {99, 100, kBlue},
+  const std::vector<PixelExpect> picture = {
+      {0, 0, kWhite},     {639, 479, kWhite}, {1, 0, kBlue},       {320, 240, kBlue},
+      {100, 100, kRed},   {109, 109, kRed},   {110, 109, kBlue},   {99, 100, kBlue},
       {198, 199, kBlack}, {201, 202, kBlack}, {202, 199, kYellow}, {205, 202, kYellow},
       {206, 199, kWhite}, {209, 202, kWhite}, {210, 199, kBlue},   {213, 202, kBlue},
       {197, 199, kBlue},  {198, 203, kBlue},  {198, 198, kBlue},
   };
-  WindowDump dump;
-  std::string mismatch;
-  const bool ok = WaitFor([&] {
-    if (!DumpWindow(window_, dump) || dump.width != 1280 || dump.height != 960) {
-      mismatch = "no dump of 1280x960";
-      return false;
-    }
-    for (const auto& e : expected) {
-      // Each framebuffer pixel is a 2x2 block of the window.
-      for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) {
-          const uint32_t got = dump.At(2 * e.x + dx, 2 * e.y + dy);
-          if (got != e.rgb) {
-            char buf[128];
-            std::snprintf(buf, sizeof buf, "pixel (%d,%d) is %06X, expected %06X", e.x, e.y, got, e.rgb);
-            mismatch = buf;
-            return false;
-          }
-        }
-      }
-    }
-    return true;
-  }, 10);
-  EXPECT_TRUE(ok) << mismatch;
+  EXPECT_EQ(WaitForPicture(window_, 1280, 960, 0, 0, picture, {}), "");
+
+  // Made larger, the window keeps the whole scale 2, centred, with black bars.
+  ASSERT_TRUE(RunCommand("xdotool windowmove " + window_ + " 0 0 windowsize " + window_ + " 1500 1000"));
+  constexpr int kOriginX = (1500 - 1280) / 2, kOriginY = (1000 - 960) / 2;
+  MoveTo(10, 10, kOriginX, kOriginY);
+  MoveTo(200, 200, kOriginX, kOriginY);
+  const std::vector<PixelExpect> bars = {
+      {kOriginX - 1, kOriginY, kBlack}, {kOriginX, kOriginY - 1, kBlack},
+      {kOriginX + 1280, kOriginY + 959, kBlack}, {kOriginX + 1279, kOriginY + 960, kBlack},
+      {0, 0, kBlack}, {1499, 999, kBlack},
+  };
+  EXPECT_EQ(WaitForPicture(window_, 1500, 1000, kOriginX, kOriginY, picture, bars), "");
 }
 
 TEST_F(WindowRun, TheShowEndsThroughTheQuitDialogTypedIntoItsWindow) {
