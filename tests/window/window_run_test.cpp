@@ -93,9 +93,10 @@ class XServer {
   std::string Start() {
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
+    const std::string log = ::testing::TempDir() + "xvfb_" + std::to_string(getpid()) + ".log";
     pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
                   "-nolisten", "tcp"},
-                 {}, ::testing::TempDir() + "xvfb.log");
+                 {}, log);
     close(fds[1]);
     if (pid_ < 0) {
       close(fds[0]);
@@ -109,7 +110,7 @@ class XServer {
       number += c;
     }
     close(fds[0]);
-    if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + ReadAll(::testing::TempDir() + "xvfb.log");
+    if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + ReadAll(log);
     number.pop_back();
     display_ = ":" + number;
     return "";
