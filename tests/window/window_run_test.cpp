@@ -193,11 +193,11 @@ class WindowRun : public ::testing::Test {
   // and waits until the probe has seen it there.
   // (origin_x, origin_y): where the picture starts in the window.
   void MoveTo(int x, int y, int origin_x = 0, int origin_y = 0) {
-    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " + std::to_string(origin_x + 2 * x + 1) +
-                           " " + std::to_string(origin_y + 2 * y + 1)));
     const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y);
     const auto lines_before = Lines(ReadAll(log_));
     const auto before = std::count(lines_before.begin(), lines_before.end(), seen);
+    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " + std::to_string(origin_x + 2 * x + 1) +
+                           " " + std::to_string(origin_y + 2 * y + 1)));
     ASSERT_TRUE(WaitFor([&] {
       const auto lines = Lines(ReadAll(log_));
       return std::count(lines.begin(), lines.end(), seen) > before;
