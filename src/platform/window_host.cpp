@@ -246,8 +246,11 @@ class WindowHost final : public HostBase {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
 
+  // A hidden cursor is one state wherever the mouse is: moving it changes
+  // nothing on the screen.
   CursorView Cursor() const {
-    return CursorView{CursorShown(), MouseX(), MouseY(), CursorHotX(), CursorHotY(), CursorShape()};
+    if (!CursorShown()) return CursorView{};
+    return CursorView{true, MouseX(), MouseY(), CursorHotX(), CursorHotY(), CursorShape()};
   }
   bool Changed() const { return Gr().dirty || must_present_ || !(Cursor() == presented_cursor_); }
   uint64_t UntilNextFrameUs() const {
