@@ -49,14 +49,14 @@ std::string FollowLinks(std::string path) {
 
 std::string HostPath(std::string_view name) {
   if (!IsDriveD(name)) return std::string(name);
-  std::string rest(name.substr(2));
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  std::string root = GetSettings().drive_d;
-  if (root.empty()) root = ".";
-  if (root.back() != '/') root += '/';
-  return root + rest;
+  const std::string& root = GetSettings().drive_d;
+  std::string path = root.empty() ? std::string(".") : root;
+  if (path.back() != '/') path.push_back('/');
+  std::string_view rest = name.substr(2);
+  const size_t start = rest.find_first_not_of("\\/");
+  if (start == std::string_view::npos) return path;
+  for (char c : rest.substr(start)) path.push_back(c == '\\' ? '/' : c);
+  return path;
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
