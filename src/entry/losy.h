@@ -1,6 +1,8 @@
 // The tickets file: 25 bytes a ticket, column B's five rows first, no header.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace tahlos {
@@ -16,5 +18,10 @@ void InitLosy();
 // Stops with one line naming the first cell that is outside its column's
 // numbers or repeats a number of its ticket.
 void KontrolujLosy();
+
+// The line KontrolujLosy stops with, for the tickets in the file's bytes
+// (every whole 25 bytes a ticket, in the file's layout); empty when every
+// ticket is valid.
+std::string ChybaLosu(std::span<const uint8_t> bajty);
 
 }  // namespace tahlos

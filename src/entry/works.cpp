@@ -47,6 +47,14 @@ bool NajdiPozice(const std::vector<uint8_t>& PP, TPozice& Pozice) {
   return true;
 }
 
+Sablona RozeberSablonu(const std::vector<uint8_t>& PP, TPozice& Pozice) {
+  if (PP.size() > MaxSablona) return Sablona::PrilisVelka;
+  if (!NajdiPozice(PP, Pozice)) return Sablona::BezPozic;
+  // The ticket number's two bytes must both lie inside the image.
+  if (Pozice[26] == static_cast<int>(PP.size())) return Sablona::PoleNaKonci;
+  return Sablona::Dobra;
+}
+
 void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los) {
   for (int bin = 1; bin <= 25; ++bin)
     PisDvojcisli(PP, Pozice[static_cast<size_t>(bin)], Losy[los][(bin - 1) % 5 + 1][(bin - 1) / 5 + 1]);
@@ -60,19 +68,21 @@ void MSWorks40() {
     WriteLn("File VORKAN.WKS not found, program terminated.");
     Exit(1);
   }
+  const std::string prilis = "Template " + HostPath(sablona) + " is larger than " + NaStr(MaxSablona) + " bytes";
   const int64_t FiSi = t.Size();
-  if (FiSi > MaxSablona)
-    Fail("Template " + HostPath(sablona) + " is larger than " + NaStr(MaxSablona) + " bytes");
+  if (FiSi > MaxSablona) Fail(prilis);
   std::vector<uint8_t> PP(static_cast<size_t>(FiSi));
   t.BlockRead(PP.data(), PP.size());
   TPozice Pozice{};
-  if (!NajdiPozice(PP, Pozice)) {
-    Write("Error");
-    Exit(1);
+  switch (RozeberSablonu(PP, Pozice)) {
+    case Sablona::Dobra: break;
+    case Sablona::PrilisVelka: Fail(prilis);
+    case Sablona::BezPozic:
+      Write("Error");
+      Exit(1);
+    case Sablona::PoleNaKonci:
+      Fail("Template " + HostPath(sablona) + ": the ticket number field starts at its last byte");
   }
-  // The ticket number's two bytes must both lie inside the image.
-  if (Pozice[26] == FiSi)
-    Fail("Template " + HostPath(sablona) + ": the ticket number field starts at its last byte");
   for (int los = 1; los <= PocetLosu; ++los) {
     BinFile F;
     if (F.Create(JmenoVystupu(los)) != 0) {

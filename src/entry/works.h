@@ -19,6 +19,13 @@ using TPozice = std::array<int, 27>;
 // then the first W after them. False when they are not all there.
 bool NajdiPozice(const std::vector<uint8_t>& PP, TPozice& Pozice);
 
+enum class Sablona { Dobra, PrilisVelka, BezPozic, PoleNaKonci };
+
+// Checks a whole template image: no larger than MaxSablona, all placeholders
+// found, and the ticket-number field not starting at the last byte. Fills
+// Pozice when it is Dobra.
+Sablona RozeberSablonu(const std::vector<uint8_t>& PP, TPozice& Pozice);
+
 // Writes ticket los into the placeholders of the image.
 void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los);
 

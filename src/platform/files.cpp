@@ -79,8 +79,21 @@ int BinFile::OpenRead(std::string_view name) {
   Discard();
   name_ = std::string(name);
   writing_ = false;
-  fd_ = ::open(HostPath(name).c_str(), O_RDONLY | O_CLOEXEC);
-  return fd_ < 0 ? Fails(errno) : 0;
+  // Non-blocking, so a named pipe without a writer cannot hang the open.
+  fd_ = ::open(HostPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) return Fails(errno);
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    Discard();
+    return Fails(EISDIR);
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    Discard();
+    return Fails(error);
+  }
+  return 0;
 }
 
 int BinFile::Create(std::string_view name) {

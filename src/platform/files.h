@@ -27,7 +27,7 @@ class BinFile {
 
   // Return 0 on success, else the system's error number (errno); the reason
   // is then in LastReason().
-  int OpenRead(std::string_view name);
+  int OpenRead(std::string_view name);  // a directory is refused (EISDIR)
   int Create(std::string_view name);  // create or truncate
   // Like Create, but a regular file (or a missing one) is replaced only when
   // Close succeeds: the bytes go to a temporary file beside it, renamed over
