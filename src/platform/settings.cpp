@@ -47,6 +47,8 @@ Settings Read() {
   if (auto v = Env("TAHLOS_DRIVE_D")) s.drive_d = *v;
   if (auto v = Env("TAHLOS_LPT1")) s.lpt1 = *v;
   if (auto v = Env("TAHLOS_RECORD")) s.record = *v;
+  if (auto v = Env("TAHLOS_CLOCK_RATE")) s.clock_rate = WholeNumber<int>("TAHLOS_CLOCK_RATE", *v, 1, 64);
+  if (auto v = Env("TAHLOS_TRACE")) s.trace = *v;
   return s;
 }
 

@@ -20,6 +20,8 @@ struct Settings {
   std::string drive_d = ".";             // TAHLOS_DRIVE_D
   std::string lpt1 = "|lp -o raw";       // TAHLOS_LPT1
   std::string record;                    // TAHLOS_RECORD: GIF file
+  int clock_rate = 1;                    // TAHLOS_CLOCK_RATE: window clock runs this many times real time
+  std::string trace;                     // TAHLOS_TRACE: window events and presents, one line each
 };
 
 // Reads the environment once; later calls return the same values until

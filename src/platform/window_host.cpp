@@ -2,17 +2,25 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/graph.h"
 #include "platform/halt.h"
 #include "platform/host_base.h"
+#include "platform/png.h"
 
 namespace tahlos {
 
@@ -212,16 +220,19 @@ uint64_t SystemMs() {
           .count());
 }
 
+// Screenshots asked for from outside (SIGUSR1); served at the next pump.
+volatile std::sig_atomic_t g_shot_requests = 0;
+
+extern "C" void RequestShot(int /*signal*/) { g_shot_requests = g_shot_requests + 1; }
+
 class WindowHost final : public HostBase {
  public:
-  explicit WindowHost(const Settings& settings)
-      : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
-        settings_(settings),
-        start_(SteadyClock::now()) {}
-  ~WindowHost() override { CloseWindow(); }
+  explicit WindowHost(const Settings& settings);
+  ~WindowHost() override;
 
   uint32_t Millis() override { return static_cast<uint32_t>(NowUs() / 1000); }
   uint64_t TimeOfDayMs() override { return SystemMs(); }
+  void Delay(uint32_t ms) override;
   bool StartGraphics(std::string& why) override;
   void AtExit(int status) override;
   void SetMousePos(int x, int y) override;
@@ -233,18 +244,35 @@ class WindowHost final : public HostBase {
  private:
   // A run of polls this long with no time passing sleeps a millisecond.
   static constexpr int kPollsBeforeYield = 16;
+  // Drawing may run this far ahead of the clock before its charged time is
+  // slept off, and then sleeps in slices of at least kSleepSliceUs. Frames
+  // are presented when the program waits or polls, so a sign drawn in
+  // answer to a click shows whole and at once; a delay still lasts until
+  // every charged microsecond has passed.
+  static constexpr uint64_t kLeadUs = 50'000;
+  static constexpr uint64_t kSleepSliceUs = 10'000;
+  // The longest single wait for an event, so a request from outside is
+  // served soon even within a long delay.
+  static constexpr uint64_t kLongestWaitUs = 50'000;
 
-  uint64_t NowUs() const {
+  // Times are the show's: real microseconds since the start times the
+  // clock rate.
+  uint64_t RealUs() const {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start_).count());
   }
+  uint64_t NowUs() const { return RealUs() * rate_; }
   bool OpenWindow(std::string& why);
   void CloseWindow();
-  void SleepUntil(uint64_t deadline_us);
+  void SleepUntil(uint64_t deadline_us, bool until_input);
+  void WaitForEvent(uint64_t show_us);
   void DrainEvents(bool always);
   void Handle(const SDL_Event& e);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
+  void ServeShotRequests();
+  void WriteShot(const std::string& name);
+  void Trace(const char* what, int value);
 
   // A hidden cursor is one state wherever the mouse is: moving it changes
   // nothing on the screen.
@@ -257,8 +285,9 @@ class WindowHost final : public HostBase {
     const uint64_t since = NowUs() - last_present_us_;
     return since >= frame_us_ ? 0 : frame_us_ - since;
   }
+  bool CanPresent() const { return window_ != nullptr && !closed_; }
   void PresentIfDue() {
-    if (window_ != nullptr && !closed_ && Changed() && UntilNextFrameUs() == 0) Present();
+    if (CanPresent() && Changed() && UntilNextFrameUs() == 0) Present();
   }
   void Present();
   void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
@@ -266,9 +295,12 @@ class WindowHost final : public HostBase {
 
   Settings settings_;
   SteadyClock::time_point start_;
+  uint64_t rate_ = 1;
   uint64_t work_deadline_us_ = 0;
+  bool in_delay_ = false;
   int polls_since_pass_ = 0;
   uint64_t last_drain_us_ = 0;
+  uint64_t inputs_ = 0;  // buttons and keys that have come in
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -280,7 +312,45 @@ class WindowHost final : public HostBase {
   uint64_t frame_us_ = 16667;
   uint64_t last_present_us_ = 0;
   CursorView presented_cursor_;
+
+  std::FILE* trace_ = nullptr;
+  std::sig_atomic_t shots_served_ = 0;
+  struct sigaction previous_usr1_ {};
 };
+
+WindowHost::WindowHost(const Settings& settings)
+    : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
+      settings_(settings),
+      start_(SteadyClock::now()),
+      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))) {
+  if (!settings_.trace.empty()) {
+    trace_ = std::fopen(settings_.trace.c_str(), "w");
+    if (trace_ == nullptr) Fail("TAHLOS_TRACE: cannot open '" + settings_.trace + "': " + std::strerror(errno));
+    Trace("start", 0);
+  }
+  g_shot_requests = 0;
+  struct sigaction action {};
+  action.sa_handler = RequestShot;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, &previous_usr1_);
+}
+
+WindowHost::~WindowHost() {
+  CloseWindow();
+  sigaction(SIGUSR1, &previous_usr1_, nullptr);
+  if (trace_ != nullptr) std::fclose(trace_);
+}
+
+// One line per event: the monotonic clock in ms, what happened, a number
+// (a button, or for a present the colour of the STOP sign's middle pixel).
+void WindowHost::Trace(const char* what, int value) {
+  if (trace_ == nullptr) return;
+  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch());
+  std::fprintf(trace_, "%lld.%03lld %s %d\n", static_cast<long long>(since_boot.count() / 1000),
+               static_cast<long long>(since_boot.count() % 1000), what, value);
+  std::fflush(trace_);
+}
 
 bool WindowHost::StartGraphics(std::string& why) {
   if (in_graphics_) return true;
@@ -350,9 +420,11 @@ bool WindowHost::OpenWindow(std::string& why) {
 
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window_);
+  uint64_t frame_real_us = 16667;
   if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
-    frame_us_ = 1'000'000 / static_cast<uint64_t>(mode.refresh_rate);
+    frame_real_us = 1'000'000 / static_cast<uint64_t>(mode.refresh_rate);
   }
+  frame_us_ = frame_real_us * rate_;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   must_present_ = true;
@@ -373,7 +445,8 @@ void WindowHost::CloseWindow() {
 }
 
 void WindowHost::AtExit(int /*status*/) {
-  if (window_ != nullptr && !closed_ && Changed()) Present();
+  if (CanPresent() && Changed()) Present();
+  if (in_graphics_) WriteShot("exit");
   CloseWindow();
   SDL_Quit();
 }
@@ -389,56 +462,81 @@ void WindowHost::SetMousePos(int x, int y) {
   SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
+void WindowHost::Delay(uint32_t ms) {
+  struct InDelay {
+    bool& flag;
+    explicit InDelay(bool& f) : flag(f) { flag = true; }
+    ~InDelay() { flag = false; }
+  } in_delay(in_delay_);
+  HostBase::Delay(ms);
+}
+
 // Charged time is a deadline: drawing that really took longer than charged
 // does not add its own time on top.
 void WindowHost::PassTime(uint64_t us) {
-  work_deadline_us_ = std::max(work_deadline_us_, NowUs()) + us;
-  SleepUntil(work_deadline_us_);
+  polls_since_pass_ = 0;
+  const uint64_t now = NowUs();
+  work_deadline_us_ = std::max(work_deadline_us_, now) + us;
+  if (in_delay_) {
+    SleepUntil(work_deadline_us_, false);
+  } else if (work_deadline_us_ > now + kLeadUs + kSleepSliceUs) {
+    SleepUntil(work_deadline_us_ - kLeadUs, true);
+  }
 }
 
 void WindowHost::PumpEvents() {
   if (window_ == nullptr) return;
   if (++polls_since_pass_ > kPollsBeforeYield) {
-    SleepUntil(NowUs() + 1000);
+    SleepUntil(NowUs() + 1000, true);
     return;
   }
   DrainEvents(false);
+  ServeShotRequests();
   PresentIfDue();
 }
 
 // Sleeps in slices, handling input and presenting frames in between, so what
-// is drawn while time passes is seen as it is drawn.
-void WindowHost::SleepUntil(uint64_t deadline_us) {
+// is drawn while time passes is seen as it is drawn. A sleep that only pays
+// off drawing ends early when input comes: the time stays owed.
+void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
   polls_since_pass_ = 0;
   if (window_ == nullptr) {
-    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadline_us));
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadline_us / rate_));
     return;
   }
+  const uint64_t inputs_before = inputs_;
   for (;;) {
     DrainEvents(true);
+    ServeShotRequests();
     PresentIfDue();
     const uint64_t now = NowUs();
-    if (now >= deadline_us) break;
-    uint64_t wait = deadline_us - now;
+    if (now >= deadline_us || (until_input && inputs_ != inputs_before)) break;
+    uint64_t wait = std::min(deadline_us - now, kLongestWaitUs * rate_);
     if (Changed()) wait = std::min(wait, UntilNextFrameUs());
     if (AutoOperator* op = Operator()) {
       const uint64_t due = uint64_t{op->NextDue()} * 1000;
       if (due > now) wait = std::min(wait, due - now);
     }
-    wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200));
-    SDL_Event e;
-    if (wait >= 1000) {
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(wait / 1000))) Handle(e);
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(wait));
-    }
+    wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200 * rate_));
+    WaitForEvent(wait);
+  }
+}
+
+// Waits up to show_us (of the show's time) for an event and handles it.
+void WindowHost::WaitForEvent(uint64_t show_us) {
+  const uint64_t real_us = std::max<uint64_t>(1, show_us / rate_);
+  SDL_Event e;
+  if (real_us >= 1000) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(real_us / 1000))) Handle(e);
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(real_us));
   }
 }
 
 void WindowHost::DrainEvents(bool always) {
   // Asking the window system costs system calls; polls come much faster
   // than input needs, so a poll asks at most once a millisecond.
-  const uint64_t now = NowUs();
+  const uint64_t now = RealUs();
   if (!always && now - last_drain_us_ < 1000) return;
   last_drain_us_ = now;
   SDL_Event e;
@@ -460,12 +558,17 @@ void WindowHost::Handle(const SDL_Event& e) {
       // The button and its place come from the event: by the time it is
       // handled, the live state may already have moved on.
       if (const int bit = ButtonBit(e.button.button); bit != 0) {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        Trace(down ? "button-down" : "button-up", bit);
         FeedMotion(e.button.x, e.button.y);
-        FeedButton(bit, e.type == SDL_MOUSEBUTTONDOWN);
+        FeedButton(bit, down);
+        ++inputs_;
       }
       break;
     case SDL_KEYDOWN:
+      Trace("key-down", e.key.keysym.scancode);
       HandleKeyDown(e.key);
+      ++inputs_;
       break;
     case SDL_TEXTINPUT:
       if (drop_text_) {
@@ -473,6 +576,7 @@ void WindowHost::Handle(const SDL_Event& e) {
         break;
       }
       for (uint8_t c : Cp852FromUtf8(e.text.text)) FeedKey(PcKeyFromChar(c));
+      ++inputs_;
       break;
     case SDL_WINDOWEVENT:
     case SDL_RENDER_TARGETS_RESET:
@@ -505,6 +609,30 @@ void WindowHost::ToggleFullscreen() {
   must_present_ = true;
 }
 
+// A screenshot shows what the window shows: what is drawn but not yet
+// presented goes up first.
+void WindowHost::ServeShotRequests() {
+  const std::sig_atomic_t requests = g_shot_requests;
+  if (requests == shots_served_) return;
+  if (CanPresent() && Changed()) Present();
+  while (shots_served_ != requests) {
+    ++shots_served_;
+    WriteShot("signal-" + std::to_string(shots_served_));
+  }
+}
+
+void WindowHost::WriteShot(const std::string& name) {
+  if (settings_.shots.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.shots, ec);
+  std::string error;
+  if (!WritePng(settings_.shots + "/" + name + ".png", Gr(), &error)) {
+    // A missing picture must not pass unnoticed, but it is no reason to stop the show.
+    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+}
+
 void WindowHost::Present() {
   std::array<uint32_t, 16> lut{};
   const auto palette = Gr().PaletteRgb();
@@ -533,6 +661,8 @@ void WindowHost::Present() {
   must_present_ = false;
   presented_cursor_ = cursor;
   last_present_us_ = NowUs();
+  constexpr int kStopX = 100, kStopY = 420;
+  Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
 }
 
 // The mouse driver's rule, on palette indices: (screen AND screen mask) XOR
