@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/halt.h"
@@ -33,13 +34,21 @@ bool Switch(const char* name, const std::string& text, std::string_view on) {
   Fail(std::string(name) + ": unknown value '" + text + "' (use " + std::string(on) + " or 0)");
 }
 
+// A folder opens as a stream of no lines; a show without its script must not
+// pass for one with it.
+const std::string& ScriptFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) Fail("TAHLOS_INPUT: cannot read '" + path + "': Is a directory");
+  return path;
+}
+
 Settings Read() {
   Settings s;
   if (auto v = Env("TAHLOS_VIDEO")) s.video = *v;
   if (auto v = Env("TAHLOS_FULLSCREEN")) s.fullscreen = Switch("TAHLOS_FULLSCREEN", *v, "1");
   if (auto v = Env("TAHLOS_SCALE")) s.scale = WholeNumber<int>("TAHLOS_SCALE", *v, 1, 64);
   if (auto v = Env("TAHLOS_SEED")) s.seed = WholeNumber<uint64_t>("TAHLOS_SEED", *v, 0, UINT64_MAX);
-  if (auto v = Env("TAHLOS_INPUT")) s.input = *v;
+  if (auto v = Env("TAHLOS_INPUT")) s.input = ScriptFile(*v);
   if (auto v = Env("TAHLOS_OPERATOR")) s.auto_operator = Switch("TAHLOS_OPERATOR", *v, "auto");
   if (auto v = Env("TAHLOS_SHOTS")) s.shots = *v;
   if (auto v = Env("TAHLOS_TIMEOUT_MS")) s.timeout_ms = WholeNumber<uint32_t>("TAHLOS_TIMEOUT_MS", *v, 0, UINT32_MAX);
