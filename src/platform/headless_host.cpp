@@ -30,7 +30,10 @@ bool HeadlessHost::StartGraphics(std::string& /*why*/) {
   return true;
 }
 
-void HeadlessHost::AtExit(int /*status*/) { Shot("exit"); }
+void HeadlessHost::AtExit(int /*status*/) {
+  EndRecording();
+  Shot("exit");
+}
 
 void HeadlessHost::Shot(const std::string& name) {
   if (shots_.empty()) return;

@@ -5,6 +5,7 @@
 #include "platform/graph.h"
 #include "platform/halt.h"
 #include "platform/headless_host.h"
+#include "platform/host_base.h"
 #include "platform/settings.h"
 #include "platform/window_host.h"
 
@@ -41,9 +42,17 @@ std::unique_ptr<Host> InstallHost(std::unique_ptr<Host> host) {
 
 std::unique_ptr<Host> MakeHost() {
   const Settings& settings = GetSettings();
-  if (settings.video == "headless") return MakeHeadlessHost(settings);
-  if (settings.video == "window") return MakeWindowHost(settings);
-  Fail("TAHLOS_VIDEO: unknown value '" + settings.video + "' (use window or headless)");
+  std::unique_ptr<Host> host;
+  if (settings.video == "headless") {
+    host = MakeHeadlessHost(settings);
+  } else if (settings.video == "window") {
+    host = MakeWindowHost(settings);
+  } else {
+    Fail("TAHLOS_VIDEO: unknown value '" + settings.video + "' (use window or headless)");
+  }
+  if (auto* base = dynamic_cast<HostBase*>(host.get()); base != nullptr && !settings.record.empty())
+    base->Record(settings.record);
+  return host;
 }
 
 }  // namespace tahlos

@@ -30,7 +30,35 @@ HostBase::HostBase(const HostBaseConfig& config) : shape_(kDefaultArrow), cuelog
 }
 
 HostBase::~HostBase() {
+  // The kernel may be gone by now: the recording ends with the picture it
+  // last saw.
+  if (recorder_ && !recorder_->Finished()) {
+    recorder_->FinishAsObserved();
+    ReportRecording();
+  }
   if (cuelog_) std::fclose(cuelog_);
+}
+
+void HostBase::Record(const std::string& path) { recorder_ = std::make_unique<Recorder>(path); }
+
+void HostBase::EndRecording() {
+  if (!recorder_ || recorder_->Finished()) return;
+  recorder_->Finish(Millis(), Gr());
+  ReportRecording();
+}
+
+void HostBase::ReportRecording() {
+  if (!recorder_->Failed()) return;
+  std::fprintf(stderr, "TAHLOS_RECORD: %s\n", recorder_->Error().c_str());
+  std::fflush(stderr);
+}
+
+void HostBase::Pass(uint64_t us) {
+  if (recorder_ && in_graphics_) {
+    const uint32_t now = Millis();
+    recorder_->Observe(now, now + static_cast<uint32_t>((us + 999) / 1000), Gr());
+  }
+  PassTime(us);
 }
 
 void HostBase::Charge(uint64_t ns) {
@@ -41,7 +69,7 @@ void HostBase::Charge(uint64_t ns) {
 void HostBase::PassOwed(uint64_t extra_us) {
   uint64_t us = owed_ns_ / 1000 + extra_us;
   owed_ns_ %= 1000;
-  if (us > 0) PassTime(us);
+  if (us > 0) Pass(us);
 }
 
 void HostBase::Delay(uint32_t ms) { PassOwed(uint64_t{ms} * 1000); }
@@ -73,7 +101,7 @@ uint8_t HostBase::ReadKey() {
   Charge(kPollCostNs);
   PumpEvents();
   while (keys_.empty()) {
-    PassTime(1000);
+    Pass(1000);
     PumpEvents();
   }
   PcKey key = keys_.front();

@@ -18,6 +18,7 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/operator.h"
+#include "platform/recorder.h"
 #include "platform/script.h"
 
 namespace tahlos {
@@ -69,6 +70,14 @@ class HostBase : public Host, public WorkSink {
   int CursorHotY() const { return hot_y_; }
   const CursorMasks& CursorShape() const { return shape_; }
 
+  // --- recording the screen as an animated GIF (TAHLOS_RECORD), from the
+  // start of graphics. EndRecording writes the last frame and closes the
+  // file (hosts call it from AtExit; otherwise the destructor does it); a
+  // failed recording is reported in one line on stderr and ends nothing.
+  void Record(const std::string& path);
+  void EndRecording();
+  const Recorder* Recording() const { return recorder_.get(); }
+
   // --- cues named so far: (clock ms, path)
   const std::vector<std::pair<uint32_t, std::string>>& CueRecords() const { return cues_; }
 
@@ -83,6 +92,9 @@ class HostBase : public Host, public WorkSink {
 
   // Adds to the time owed; whole milliseconds are passed on at once.
   void Charge(uint64_t ns);
+  // Lets time pass through PassTime, showing the recorder the picture that
+  // stands meanwhile.
+  void Pass(uint64_t us);
   // The automatic operator, or null when it is off.
   AutoOperator* Operator() { return operator_.get(); }
 
@@ -90,6 +102,7 @@ class HostBase : public Host, public WorkSink {
 
  private:
   void PassOwed(uint64_t extra_us);
+  void ReportRecording();
 
   uint64_t owed_ns_ = 0;
 
@@ -110,6 +123,7 @@ class HostBase : public Host, public WorkSink {
   std::FILE* cuelog_ = nullptr;
 
   std::unique_ptr<AutoOperator> operator_;
+  std::unique_ptr<Recorder> recorder_;
 };
 
 }  // namespace tahlos
