@@ -85,7 +85,8 @@ void MSWorks40() {
   }
   for (int los = 1; los <= PocetLosu; ++los) {
     BinFile F;
-    if (F.Create(JmenoVystupu(los)) != 0) {
+    // A write that fails keeps the file an earlier export left.
+    if (F.CreateReplacing(JmenoVystupu(los)) != 0) {
       WriteLn("Unable to write!");
       Exit(1);
     }

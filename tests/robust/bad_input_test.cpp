@@ -1,9 +1,12 @@
 // Bad input to the real program: each gives one clear line and the right exit
 // status, and leaves every file it was given as it was, byte for byte.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -110,6 +113,7 @@ struct Case {
   std::string err = {};
   std::string stdout_path = {};
   std::optional<std::string> printed = {};  // what the printer file must then hold
+  rlim_t file_size_limit = RLIM_INFINITY;    // a disk that fills up after so many bytes a file
 };
 
 std::string Expand(std::string text, const std::string& dir) {
@@ -139,7 +143,14 @@ void RunCase(const Case& c) {
            {"TAHLOS_SEED", "7"},
            {"NO_COLOR", "1"}};
   for (const auto& [name, value] : c.env) o.env.emplace_back(name, value ? Expand(*value, folder.dir) : value);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = c.file_size_limit;
+  signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the program dying
+  setrlimit(RLIMIT_FSIZE, &limit);
   const test::RunResult r = test::RunProgram(test::TahlosBinary(), o);
+  setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, Expand(c.out, folder.dir));
   EXPECT_EQ(r.err, Expand(c.err, folder.dir));
@@ -225,6 +236,23 @@ const Case kCases[] = {
      .status = 101,
      .out = "\n",
      .err = "Runtime error 101: write to /dev/full: No space left on device\n"},
+    {.what = "a disk that fills up under the generator",
+     .args = {"20", "t.bin", "init"},
+     .status = 101,
+     .out = "\n",
+     .err = "Runtime error 101: write to t.bin: File too large\n",
+     .file_size_limit = 300},
+    {.what = "a disk that fills up under the export keeps the earlier exports",
+     .args = {"4", "t.bin", "works"},
+     .prepare =
+         [](const Folder& f) {
+           for (const char* old : {"tp70/sndVORKAN01.WKS", "tp70/sndVORKAN02.WKS"})
+             WriteWholeFile(f.Path(old), "an export of yesterday");
+         },
+     .status = 101,
+     .out = "\n",
+     .err = "Runtime error 101: write to d:\\tp70\\sndVORKAN01.WKS: File too large\n",
+     .file_size_limit = 300},
     {.what = "a full disk as standard output",
      .args = {"4", "t.bin", "check"},
      .status = 101,
