@@ -1,10 +1,7 @@
 // The window host in a real window: a private X server (Xvfb), the probe
 // program in it at scale 2, and xdotool as the operator.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,118 +17,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "x_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env_extra = {},
-            const std::string& stderr_path = "") {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  for (const auto& e : env_extra) env_strings.push_back(e);
-  std::vector<char*> envp;
-  for (auto& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!stderr_path.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Runs a command to its end; returns its standard output, or nothing when it
-// failed.
-bool RunCommand(const std::string& command, std::string* out = nullptr) {
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return false;
-  std::string text;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  const int status = pclose(p);
-  if (out != nullptr) *out = text;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Polls a condition until it holds or the time is up.
-template <typename F>
-bool WaitFor(F condition, int seconds = 20) {
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
-
-class XServer {
- public:
-  // Starts Xvfb on a display it picks itself; empty reason on success.
-  std::string Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    const std::string log = ::testing::TempDir() + "xvfb_" + std::to_string(getpid()) + ".log";
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
-                  "-nolisten", "tcp"},
-                 {}, log);
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return "Xvfb is not installed";
-    }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1) break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + ReadAll(log);
-    number.pop_back();
-    display_ = ":" + number;
-    return "";
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using namespace tahlos::xsession;
 
 class WindowRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string why = x_.Start();
+    const std::string why = x_.Start(::testing::TempDir() + "xvfb_" + std::to_string(getpid()) + ".log");
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
     setenv("DISPLAY", x_.display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -270,46 +165,6 @@ TEST_F(WindowRun, SeesClicksAndKeysInFramebufferTermsAndEndsOnSigterm) {
   ASSERT_TRUE(WaitFor([&] { return Exited(); }, 10)) << "the probe did not end on SIGTERM";
   EXPECT_EQ(exit_status_, 0) << ReadAll(err_);
   EXPECT_NE(ReadAll(log_).find("exit 0\n"), std::string::npos);
-}
-
-// An X window dump (xwd), enough of it to read pixels of a 24-bit screen.
-struct WindowDump {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t Be32(const std::string& d, size_t at) {
-  return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-         (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-bool DumpWindow(const std::string& window, WindowDump& dump) {
-  std::string data;
-  if (!RunCommand("xwd -silent -id " + window, &data) || data.size() < 100) return false;
-  const uint32_t header_size = Be32(data, 0);
-  const uint32_t byte_order = Be32(data, 28);
-  const uint32_t bits_per_pixel = Be32(data, 44);
-  const uint32_t bytes_per_line = Be32(data, 48);
-  const uint32_t ncolors = Be32(data, 76);
-  dump.width = static_cast<int>(Be32(data, 16));
-  dump.height = static_cast<int>(Be32(data, 20));
-  if (bits_per_pixel != 32) return false;
-  const size_t start = header_size + size_t{ncolors} * 12;
-  if (data.size() < start + size_t{bytes_per_line} * dump.height) return false;
-  dump.pixels.resize(static_cast<size_t>(dump.width) * dump.height);
-  for (int y = 0; y < dump.height; ++y) {
-    for (int x = 0; x < dump.width; ++x) {
-      const size_t at = start + size_t{bytes_per_line} * y + size_t(x) * 4;
-      uint32_t v = 0;
-      for (int b = 0; b < 4; ++b) {
-        const uint32_t byte = uint8_t(data[at + b]);
-        v |= byte_order == 0 ? byte << (8 * b) : byte << (8 * (3 - b));
-      }
-      dump.pixels[static_cast<size_t>(y) * dump.width + x] = v & 0xFFFFFF;
-    }
-  }
-  return true;
 }
 
 struct PixelExpect {
