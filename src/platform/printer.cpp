@@ -62,12 +62,41 @@ void Open() {
   if (lst.fd < 0) DeviceFault(SystemReason(errno));
 }
 
+// Closes the printer and waits for its command; says why it failed, or
+// nothing. A command's own exit status says more than the pipe it closed.
+std::string Finish() {
+  const int fd = lst.fd;
+  const pid_t child = lst.child;
+  lst.fd = -1;
+  lst.child = -1;
+  if (fd < 0) return {};
+  const bool closed = ::close(fd) == 0;
+  const int close_error = errno;
+  if (child > 0) {
+    int status = 0;
+    pid_t r;
+    do r = ::waitpid(child, &status, 0);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) return SystemReason(errno);
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  }
+  if (!closed) return SystemReason(close_error);
+  return {};
+}
+
 void WriteAll(std::string_view text) {
   if (lst.fd < 0) Open();
   while (!text.empty()) {
     const ssize_t n = ::write(lst.fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) DeviceFault(SystemReason(n < 0 ? errno : EIO));
+    if (n <= 0) {
+      const std::string why = SystemReason(n < 0 ? errno : EIO);
+      // One report: the printer is done with, so the end of the program
+      // does not report it again.
+      const std::string finished = Finish();
+      DeviceFault(finished.empty() ? why : finished);
+    }
     text.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -83,24 +112,8 @@ void LstWriteLn(std::string_view text) {
 }
 
 void LstClose() {
-  const int fd = lst.fd;
-  const pid_t child = lst.child;
-  lst.fd = -1;
-  lst.child = -1;
-  if (fd < 0) return;
-  const bool closed = ::close(fd) == 0;
-  const int close_error = errno;
-  if (child > 0) {
-    int status = 0;
-    pid_t r;
-    do r = ::waitpid(child, &status, 0);
-    while (r < 0 && errno == EINTR);
-    if (r < 0) DeviceFault(SystemReason(errno));
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-      DeviceFault("exited with status " + std::to_string(WEXITSTATUS(status)));
-    if (WIFSIGNALED(status)) DeviceFault("killed by signal " + std::to_string(WTERMSIG(status)));
-  }
-  if (!closed) DeviceFault(SystemReason(close_error));
+  const std::string why = Finish();
+  if (!why.empty()) DeviceFault(why);
 }
 
 }  // namespace tahlos
