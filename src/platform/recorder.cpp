@@ -246,7 +246,8 @@ void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs) {
 
 bool Recorder::Finish(uint32_t now_ms, const Kernel& k) {
   if (finished_) return !Failed();
-  if (started_ && !Failed()) Capture(std::max(now_ms, last_ms_ + kMinFrameMs), k);
+  // The last picture is taken at the end, even sooner than a frame time.
+  if (started_ && !Failed()) Capture(std::max(now_ms, last_ms_), k);
   return Close(std::max(now_ms, last_ms_));
 }
 

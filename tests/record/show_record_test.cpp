@@ -1,0 +1,104 @@
+// Recordings of the real program, headless: a show's GIF against its clock,
+// its palette changes and its final screenshot; a record file that cannot be
+// written changes nothing of the show's end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gif_reader.h"
+#include "platform/graph.h"
+#include "platform/png.h"
+#include "platform/recorder.h"
+#include "support/subprocess.h"
+
+namespace tahlos::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t Packed(Rgb c) { return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
+
+RunResult RunShow(const std::string& dir, const std::string& record, const std::string& script,
+                  uint32_t timeout_ms, bool auto_operator = true) {
+  WriteWholeFile(dir + "/input.txt", script);
+  RunOptions options;
+  options.args = {"20", dir + "/tickets.bin", "init"};
+  options.env = {{"TAHLOS_VIDEO", "headless"},
+                 {"TAHLOS_SEED", "1"},
+                 {"TAHLOS_OPERATOR", auto_operator ? "auto" : "0"},
+                 {"TAHLOS_INPUT", dir + "/input.txt"},
+                 {"TAHLOS_SHOTS", dir + "/shots"},
+                 {"TAHLOS_TIMEOUT_MS", std::to_string(timeout_ms)},
+                 {"TAHLOS_RECORD", record}};
+  return RunProgram(TahlosBinary(), options);
+}
+
+TEST(ShowRecordTest, TheGifFollowsTheShowToItsLastPicture) {
+  const std::string dir = MakeTempDir();
+  const std::string gif = dir + "/show.gif";
+  // The timeout ends the run at a known clock time: into the first wheel.
+  constexpr uint32_t kTimeoutMs = 17000;
+  const RunResult run = RunShow(dir, gif, "", kTimeoutMs);
+  ASSERT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err.find("TAHLOS_RECORD"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(gif + ".part"));
+
+  GifMovie movie;
+  std::string error;
+  ASSERT_TRUE(ReadGif(gif, &movie, &error)) << error;
+  EXPECT_EQ(movie.width, kScreenW);
+  EXPECT_EQ(movie.height, kScreenH);
+  EXPECT_GT(movie.frames.size(), 100u) << "titles, draws and a wheel are many pictures";
+  // From graphics start (early in the run) to the timeout; a frame taken
+  // just before may stand up to a frame time beyond.
+  EXPECT_LE(movie.TotalCs(), static_cast<int>((kTimeoutMs + 1 + Recorder::kMinFrameMs) / 10));
+  EXPECT_GE(movie.TotalCs(), static_cast<int>(kTimeoutMs / 10) - 10);
+
+  PalettedImage exit_shot;
+  ASSERT_TRUE(ReadPng(dir + "/shots/exit.png", &exit_shot, &error)) << error;
+  std::vector<uint32_t> exit_picture;
+  for (uint8_t index : exit_shot.pixels) exit_picture.push_back(Packed(exit_shot.palette.at(index)));
+  EXPECT_TRUE(movie.canvas == exit_picture) << "the last frame is the screen at the end";
+
+  // The main screen changes palette entries 2 and 13 after the titles.
+  bool recoloured = false;
+  for (const GifFrame& frame : movie.frames) {
+    recoloured = recoloured || (frame.local_map && frame.map.at(2) == Packed(Kernel::EgaToRgb(23)) &&
+                                frame.map.at(13) == Packed(Kernel::EgaToRgb(8)));
+  }
+  EXPECT_TRUE(recoloured);
+  EXPECT_EQ(movie.frames.front().map.at(2), Packed(Kernel::EgaToRgb(2)));
+}
+
+struct Ending {
+  const char* what;
+  std::string script;
+  uint32_t timeout_ms;
+  bool auto_operator;
+  int status;
+};
+
+TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
+  const Ending endings[] = {
+      // Keys typed during the titles answer the opening pause.
+      {"quit", "at 9000 key ctrl+q\nat 9300 key a\n", 60000, false, 0},
+      {"timeout", "", 12000, true, 3},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.what);
+    const std::string dir = MakeTempDir();
+    const std::string gif = dir + "/missing/show.gif";
+    const RunResult run = RunShow(dir, gif, ending.script, ending.timeout_ms, ending.auto_operator);
+    EXPECT_EQ(run.status, ending.status) << run.err;
+    const std::string line = "TAHLOS_RECORD: cannot write '" + gif + "': No such file or directory\n";
+    const size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("TAHLOS_RECORD", at + 1), std::string::npos) << "said once: " << run.err;
+    EXPECT_TRUE(fs::exists(dir + "/shots/exit.png")) << "the end of the show went on";
+  }
+}
+
+}  // namespace
+}  // namespace tahlos::test
