@@ -142,6 +142,9 @@ void RunCase(const Case& c) {
            {"TAHLOS_INPUT", folder.Path("quit.script")},
            {"TAHLOS_SEED", "7"},
            {"NO_COLOR", "1"}};
+  for (const char* unset : {"TAHLOS_OPERATOR", "TAHLOS_SHOTS", "TAHLOS_CUELOG", "TAHLOS_RECORD", "TAHLOS_TIMEOUT_MS",
+                            "TAHLOS_SCALE", "TAHLOS_FULLSCREEN"})
+    o.env.emplace_back(unset, std::nullopt);
   for (const auto& [name, value] : c.env) o.env.emplace_back(name, value ? Expand(*value, folder.dir) : value);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
