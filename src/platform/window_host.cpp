@@ -445,6 +445,7 @@ void WindowHost::CloseWindow() {
 }
 
 void WindowHost::AtExit(int /*status*/) {
+  EndRecording();
   if (CanPresent() && Changed()) Present();
   if (in_graphics_) WriteShot("exit");
   CloseWindow();
