@@ -57,6 +57,9 @@ void HostBase::Pass(uint64_t us) {
   if (recorder_ && in_graphics_) {
     const uint32_t now = Millis();
     recorder_->Observe(now, now + static_cast<uint32_t>((us + 999) / 1000), Gr());
+    PassTime(us);
+    recorder_->Passed(Millis());
+    return;
   }
   PassTime(us);
 }

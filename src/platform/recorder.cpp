@@ -172,7 +172,7 @@ void Recorder::Start(uint32_t now_ms, const Kernel& k) {
 
 void Recorder::Observe(uint32_t now_ms, uint32_t until_ms, const Kernel& k) {
   if (finished_ || Failed()) return;
-  observed_ms_ = std::max({observed_ms_, now_ms, until_ms});
+  observed_ms_ = std::max(observed_ms_, now_ms);
   if (!started_) {
     Start(now_ms, k);
     return;

@@ -7,6 +7,7 @@
 // whatever the length of the show. The mouse cursor is not recorded.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -33,12 +34,14 @@ class Recorder {
 
   // The picture the kernel holds at now_ms stands until until_ms.
   void Observe(uint32_t now_ms, uint32_t until_ms, const Kernel& k);
+  // The clock has reached now_ms (the wait after Observe is over).
+  void Passed(uint32_t now_ms) { observed_ms_ = std::max(observed_ms_, now_ms); }
   // The run ends at now_ms with the kernel's picture: writes the last frames
   // and closes the file. False when the recording failed at any point;
   // Error() says why.
   bool Finish(uint32_t now_ms, const Kernel& k);
-  // The same, when the kernel is no longer there: the run ends when the last
-  // observed picture was to stop standing.
+  // The same, when the kernel is no longer there: the run ends at the last
+  // time observed or passed, with the last picture observed.
   bool FinishAsObserved();
 
   bool Finished() const { return finished_; }

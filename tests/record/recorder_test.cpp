@@ -190,6 +190,7 @@ TEST_F(RecorderTest, NothingIsWrittenWithoutGraphics) {
 
 TEST_F(RecorderTest, TheHostClosesAnUnfinishedRecordingWhenItGoes) {
   std::vector<uint32_t> last;
+  uint32_t end = 0;
   {
     HeadlessShow show;
     show.host().Record(path_);
@@ -198,9 +199,11 @@ TEST_F(RecorderTest, TheHostClosesAnUnfinishedRecordingWhenItGoes) {
     Square(80, 50, 20, LightRed);
     Delay(300);
     last = Picture();
+    end = show.now();
   }
   const GifMovie movie = Decode(path_);
   EXPECT_EQ(movie.frames.size(), 2u);
+  EXPECT_EQ(movie.TotalCs(), static_cast<int>(end / 10));
   EXPECT_TRUE(movie.canvas == last);
   EXPECT_FALSE(fs::exists(path_ + ".part"));
 }

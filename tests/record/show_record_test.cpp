@@ -3,7 +3,9 @@
 // written changes nothing of the show's end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,32 @@ TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
     EXPECT_EQ(run.err.find("TAHLOS_RECORD", at + 1), std::string::npos) << "said once: " << run.err;
     EXPECT_TRUE(fs::exists(dir + "/shots/exit.png")) << "the end of the show went on";
   }
+}
+
+// The window host records too. SDL's offscreen driver gives it a window
+// without a display; timeout's SIGTERM closes it, as a user would.
+TEST(ShowRecordTest, TheWindowRecordsWhatItShows) {
+  const std::string dir = MakeTempDir();
+  const std::string gif = dir + "/window.gif";
+  RunOptions options;
+  options.args = {"--preserve-status", "-s", "TERM", "2", TahlosBinary(), "4", dir + "/tickets.bin", "init"};
+  options.env = {{"TAHLOS_VIDEO", "window"}, {"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", std::nullopt},
+                 {"WAYLAND_DISPLAY", std::nullopt}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_RECORD", gif}};
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult run = RunProgram("/usr/bin/timeout", options);
+  const auto wall_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("TAHLOS_RECORD"), std::string::npos) << run.err;
+
+  GifMovie movie;
+  std::string error;
+  ASSERT_TRUE(ReadGif(gif, &movie, &error)) << error;
+  EXPECT_GT(movie.frames.size(), 1u);
+  EXPECT_GT(movie.TotalCs(), 0);
+  EXPECT_LE(movie.TotalCs(), wall_ms / 10) << "no more time than the run had";
+  // The titles' first colour is set before they draw.
+  EXPECT_EQ(movie.frames.front().map.at(8), Packed(Kernel::EgaToRgb(38)));
 }
 
 }  // namespace
