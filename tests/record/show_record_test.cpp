@@ -103,12 +103,13 @@ TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
 }
 
 // The window host records too. SDL's offscreen driver gives it a window
-// without a display; timeout's SIGTERM closes it, as a user would.
+// without a display; timeout's SIGTERM closes it, as a user would, once
+// the titles have begun to draw.
 TEST(ShowRecordTest, TheWindowRecordsWhatItShows) {
   const std::string dir = MakeTempDir();
   const std::string gif = dir + "/window.gif";
   RunOptions options;
-  options.args = {"--preserve-status", "-s", "TERM", "2", TahlosBinary(), "4", dir + "/tickets.bin", "init"};
+  options.args = {"--preserve-status", "-s", "TERM", "4", TahlosBinary(), "4", dir + "/tickets.bin", "init"};
   options.env = {{"TAHLOS_VIDEO", "window"}, {"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", std::nullopt},
                  {"WAYLAND_DISPLAY", std::nullopt}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_RECORD", gif}};
   const auto started = std::chrono::steady_clock::now();
