@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the README's pictures in doc/media from headless shows with a fixed
+# seed, played by the automatic operator:
+#   show.gif   the opening titles, five draws, a dice award and the first
+#              wheel of fortune, as TAHLOS_RECORD records them
+#   main.png   the main screen after the first line is paid
+#   wheel.png  the wheel of fortune turning
+#   duel.png   the bell duel
+# Usage: tools/make-media.sh [OUT_DIR]   (default doc/media)
+# TAHLOS_BIN names a built program to use instead of ./tahlos (which sets up
+# and builds first).
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$top/doc/media}"
+run=("${TAHLOS_BIN:-$top/tahlos}")
+seed=1
+tickets=20
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# Runs a headless show that the timeout cuts short (status 3, by design).
+show() {
+  local timeout_ms="$1"; shift
+  local status=0
+  env TAHLOS_VIDEO=headless TAHLOS_OPERATOR=auto TAHLOS_SEED="$seed" TAHLOS_TIMEOUT_MS="$timeout_ms" "$@" \
+    "${run[@]}" "$tickets" "$work/tickets.bin" init >/dev/null 2>"$work/err" || status=$?
+  if [[ $status -ne 3 ]]; then
+    echo "make-media: the show ended with status $status instead of its timeout:" >&2
+    cat "$work/err" >&2
+    exit 1
+  fi
+  if grep -v '^headless timeout' "$work/err" >&2; then
+    echo "make-media: the show complained (above)" >&2
+    exit 1
+  fi
+}
+
+# The recording ends a little after the first wheel's prize.
+show 23000 TAHLOS_RECORD="$work/show.gif"
+
+# Screenshots at moments named by the show's own cues.
+cat >"$work/shots.txt" <<'EOF'
+on 1LINIE.WAV 1 +400 shot main
+on soutezi.WAV 1 +2500 shot wheel
+on cililink.WAV 1 +3000 shot duel
+EOF
+show 80000 TAHLOS_INPUT="$work/shots.txt" TAHLOS_SHOTS="$work/shots"
+
+for name in main wheel duel; do
+  [[ -f "$work/shots/$name.png" ]] || { echo "make-media: no $name.png was taken" >&2; exit 1; }
+  cp "$work/shots/$name.png" "$out/$name.png"
+done
+cp "$work/show.gif" "$out/show.gif"
+ls -l "$out"/show.gif "$out"/main.png "$out"/wheel.png "$out"/duel.png
