@@ -22,7 +22,7 @@ namespace tahlos {
 
 class Recorder {
  public:
-  static constexpr uint32_t kMinFrameMs = 20;
+  static constexpr uint32_t kMinFrameMs = 40;
 
   // Nothing is written until the first Observe; the file appears complete
   // at Finish (written beside it and renamed into place, unless it is a

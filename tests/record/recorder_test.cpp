@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gif_reader.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/host.h"
+#include "platform/host_base.h"
 #include "platform/recorder.h"
 #include "support/headless.h"
 #include "support/subprocess.h"
@@ -239,6 +242,29 @@ TEST_F(RecorderTest, AFailedRecordingSaysSoOnceAndEndsNothing) {
     EXPECT_EQ(err, "TAHLOS_RECORD: cannot write '" + path + "': " + c.reason + "\n");
   }
   EXPECT_TRUE(fs::is_empty(dir_)) << "no partial file is left";
+}
+
+struct RecordSetting {
+  std::optional<std::string> value;
+  bool records;
+};
+
+TEST_F(RecorderTest, TheHostRecordsWhereTheSettingSays) {
+  const RecordSetting settings[] = {{std::nullopt, false}, {"", false}, {path_, true}};
+  for (const RecordSetting& setting : settings) {
+    SCOPED_TRACE(setting.value.value_or("(unset)"));
+    test::ScopedEnv video("TAHLOS_VIDEO", "headless");
+    test::ScopedEnv record("TAHLOS_RECORD", setting.value);
+    const std::unique_ptr<Host> host = MakeHost();
+    const auto* base = dynamic_cast<const HostBase*>(host.get());
+    ASSERT_NE(base, nullptr);
+    if (setting.records) {
+      ASSERT_NE(base->Recording(), nullptr);
+      EXPECT_EQ(base->Recording()->Path(), *setting.value);
+    } else {
+      EXPECT_EQ(base->Recording(), nullptr);
+    }
+  }
 }
 
 }  // namespace
