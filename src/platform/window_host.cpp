@@ -401,6 +401,12 @@ bool WindowHost::OpenWindow(std::string& why) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A 640x480 picture scaled by a whole number needs no GPU: the software
+  // renderer costs a few milliseconds a frame and spares the memory and the
+  // start-up of a GL driver. SDL_RENDER_DRIVER in the environment still
+  // chooses another.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window_ = SDL_CreateWindow("Tahlos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
                              kScreenH * scale, flags);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -481,7 +487,11 @@ void WindowHost::PassTime(uint64_t us) {
   if (in_delay_) {
     SleepUntil(work_deadline_us_, false);
   } else if (work_deadline_us_ > now + kLeadUs + kSleepSliceUs) {
-    SleepUntil(work_deadline_us_ - kLeadUs, true);
+    // Sleeping on to the next frame, where that is still owed, puts up
+    // every frame of an animation on time.
+    uint64_t until = work_deadline_us_ - kLeadUs;
+    if (Changed()) until = std::min(work_deadline_us_, std::max(until, now + UntilNextFrameUs()));
+    SleepUntil(until, true);
   }
 }
 

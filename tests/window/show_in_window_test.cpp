@@ -336,4 +336,30 @@ TEST_F(ShowInWindow, AnOperatorPlaysItWithMouseAndKeysAndQuits) {
   EXPECT_TRUE(std::all_of(last.pixels.begin(), last.pixels.end(), [](uint8_t p) { return p == 0; }));
 }
 
+// The automatic operator plays a whole show in the window, from the titles
+// to the credits' end. The window's clock runs four times real time: the
+// same show in a quarter of its six minutes.
+TEST_F(ShowInWindow, TheAutomaticOperatorPlaysAWholeShowToTheCreditsEnd) {
+  Start({"TAHLOS_OPERATOR=auto", "TAHLOS_CLOCK_RATE=4"});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return show_.Exited(); }, 600)) << "the show did not end; " << Where();
+  EXPECT_EQ(show_.status(), 0) << ReadAll(err_);
+
+  const auto cues = Cues();
+  ASSERT_GE(cues.size(), kTitleCues.size() + 3) << Where();
+  EXPECT_TRUE(std::equal(kTitleCues.begin(), kTitleCues.end(), cues.begin())) << Where();
+  EXPECT_EQ(cues[kTitleCues.size()], "kppt.wav");
+  EXPECT_EQ(cues.back(), "opravdu.WAV");
+  EXPECT_EQ(cues[cues.size() - 2], "konec.WAV");
+  EXPECT_EQ(Count("BINGO.WAV"), 1) << "the game ends with one full card";
+  EXPECT_EQ(Count("Absolut.wav"), 1);
+  const int draws = Draws();
+  EXPECT_GE(draws, 25) << "a full card needs all 25 numbers of a ticket";
+  EXPECT_LE(draws, 100);
+  // Every wheel and every duel came to its end.
+  EXPECT_EQ(Count("kolostes.WAV"), draws / 5 - draws / 20);
+  EXPECT_EQ(Count("cililink.WAV"), draws / 20);
+  EXPECT_EQ(Count("ZVONEK.WAV"), draws / 20);
+}
+
 }  // namespace

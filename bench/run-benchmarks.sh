@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Speed figures of the show, printed as a small table (no pass or fail):
+#   headless: a 20-ticket show with the automatic operator and a fixed seed,
+#             wall time over several runs and show time per wall time;
+#   window:   (under a private Xvfb, played with xdotool) start to first
+#             frame, CPU while paused, click to STOP sign, peak memory.
+# Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
+# RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
+# (default 10) may be set in the environment.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$top/build}"
+runs="${RUNS:-7}"
+clicks="${CLICKS:-40}"
+pause_seconds="${PAUSE_SECONDS:-10}"
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+targets=(tahlos)
+if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_window); fi
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# --- headless show
+walls=()
+show_ms=0
+for ((i = 0; i < runs; i++)); do
+  start=$(date +%s%N)
+  (cd "$work" && TAHLOS_VIDEO=headless TAHLOS_OPERATOR=auto TAHLOS_SEED=42 TAHLOS_CUELOG=cues.txt \
+    "$build/tahlos" 20 tickets.bin init >/dev/null)
+  end=$(date +%s%N)
+  walls+=($(((end - start) / 1000)))
+  show_ms=$(tail -n 1 "$work/cues.txt" | cut -f1)
+done
+sorted=($(printf '%s\n' "${walls[@]}" | sort -n))
+min_us=${sorted[0]}
+median_us=${sorted[$((runs / 2))]}
+awk -v min="$min_us" -v med="$median_us" -v show="$show_ms" -v runs="$runs" 'BEGIN {
+  printf "headless: 20-ticket show, wall   median %7.1f ms   (min %.1f, %d runs)\n", med / 1000, min / 1000, runs
+  printf "headless: show time / wall time  %7.0f x          (%.1f s of show in %.1f ms)\n", show * 1000 / med, show / 1000, med / 1000
+}'
+
+# --- window
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "window: skipped (needs Xvfb and xdotool)"
+elif [[ ! -x "$build/bench/bench_window" ]]; then
+  echo "window: skipped (bench_window was not built: Google Benchmark not found by CMake)"
+else
+  "$build/bench/bench_window" "$build/tahlos" "$clicks" "$pause_seconds"
+fi
