@@ -20,6 +20,7 @@ fi
 targets=(tahlos)
 if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_window); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+build="$(cd "$build" && pwd)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -39,8 +40,8 @@ sorted=($(printf '%s\n' "${walls[@]}" | sort -n))
 min_us=${sorted[0]}
 median_us=${sorted[$((runs / 2))]}
 awk -v min="$min_us" -v med="$median_us" -v show="$show_ms" -v runs="$runs" 'BEGIN {
-  printf "headless: 20-ticket show, wall   median %7.1f ms   (min %.1f, %d runs)\n", med / 1000, min / 1000, runs
-  printf "headless: show time / wall time  %7.0f x          (%.1f s of show in %.1f ms)\n", show * 1000 / med, show / 1000, med / 1000
+  printf "headless: 20-ticket show, wall   median %6.1f ms   (min %.1f, %d runs)\n", med / 1000, min / 1000, runs
+  printf "headless: show time / wall time  %6.0f x     (%.1f s of show in %.1f ms)\n", show * 1000 / med, show / 1000, med / 1000
 }'
 
 # --- window

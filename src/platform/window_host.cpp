@@ -453,7 +453,7 @@ void WindowHost::CloseWindow() {
 void WindowHost::AtExit(int /*status*/) {
   EndRecording();
   if (CanPresent() && Changed()) Present();
-  if (in_graphics_) WriteShot("exit");
+  WriteShot("exit");
   CloseWindow();
   SDL_Quit();
 }
