@@ -30,6 +30,8 @@ void PocatecniKredity(const Parametry& p) {
   for (int i = PrvniVolba; i <= PosledniVolba; ++i) {
     const std::optional<int32_t> los = KreditLosu(p[i]);
     if (!los || *los < 1 || *los > PocetLosu) continue;
+    // A second credit for the ticket must not write over the amount shown.
+    SmazScore(static_cast<uint8_t>(*los));
     Score[static_cast<size_t>(*los)] = SatAdd(Score[static_cast<size_t>(*los)], Kredit);
     ZvysScore(static_cast<uint8_t>(*los));
   }

@@ -8,6 +8,8 @@
 #include "draw/globals.h"
 #include "entry/nastr.h"
 #include "entry/prikazovy_radek.h"
+#include "platform/graph.h"
+#include "screen/score.h"
 #include "support/headless.h"
 
 namespace tahlos {
@@ -87,6 +89,41 @@ TEST(StartingCredits, EachCreditAddsToItsTicketInPlayOnly) {
     std::string given;
     for (const char* o : c.options) given += std::string(o) + " ";
     EXPECT_EQ(Score, expected) << given << "with " << c.tickets << " tickets";
+  }
+}
+
+// The board shows what a ticket holds after all its credits, and nothing of
+// an amount shown before: the same pixels as one credit of the whole sum.
+TEST(StartingCredits, TheBoardShowsOnlyTheLastAmount) {
+  struct Case {
+    std::vector<const char*> options;  // parameters 3 onwards
+    int ticket;
+    int32_t money;
+  };
+  const Case cases[] = {
+      {{"=3"}, 3, 250000},
+      {{"=3", "=3"}, 3, 500000},
+      {{"=12", "=12", "=12", "=12"}, 12, 1000000},
+  };
+  auto screen = [] { return std::vector<uint8_t>(Gr().Pixels(), Gr().Pixels() + kScreenW * kScreenH); };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> expected;
+    {
+      HeadlessShow show;
+      PocetLosu = 20;
+      InitScore();
+      Score[static_cast<size_t>(c.ticket)] = c.money;
+      ZvysScore(static_cast<uint8_t>(c.ticket));
+      expected = screen();
+    }
+    HeadlessShow show;
+    PocetLosu = 20;
+    InitScore();
+    std::vector<const char*> argv = {"tahlos", "20", "t.bin"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    PocatecniKredity(Parametry(static_cast<int>(argv.size()), argv.data()));
+    EXPECT_EQ(Score[static_cast<size_t>(c.ticket)], c.money);
+    EXPECT_TRUE(screen() == expected) << c.options.size() << " credits for ticket " << c.ticket;
   }
 }
 
