@@ -131,8 +131,11 @@ void SmazPosuvnik() {
 
 void SaveView(int x1, int y1, int x2, int y2, Obraz& p) {
   const unsigned psize = ImageSize(x1, y1, x2, y2);
-  // The kernel cannot hold the rectangle in one block: the show ends quietly.
-  if (psize == 0) Exit(0);
+  // The kernel cannot hold the rectangle in one block.
+  if (psize == 0) {
+    Fail("Screen region (" + std::to_string(x1) + "," + std::to_string(y1) + ")-(" + std::to_string(x2) + "," +
+         std::to_string(y2) + ") is too large to save");
+  }
   p.assign(psize, 0);
   GetImage(x1, y1, x2, y2, p.data());
 }

@@ -176,17 +176,20 @@ TEST_F(DzbanTest, NestedSavesRestoreInReverseOrder) {
   EXPECT_EQ(Rozdil(Snimej(), pred), "");
 }
 
-TEST_F(DzbanTest, RegionTooLargeForOneBlockEndsTheShowQuietly) {
+TEST_F(DzbanTest, RegionTooLargeForOneBlockStopsWithItsReason) {
   ASSERT_EQ(ImageSize(0, 0, 639, 479), 0u);
   KresliDzban(100, 330);
   const Snimek pred = Snimej();
   Obraz p;
+  ::testing::internal::CaptureStderr();
   try {
     SaveView(0, 0, 639, 479, p);
+    ::testing::internal::GetCapturedStderr();
     FAIL() << "SaveView returned";
   } catch (const Halt& h) {
-    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.status, 1);
   }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Screen region (0,0)-(639,479) is too large to save\n");
   EXPECT_TRUE(p.empty());
   EXPECT_EQ(Rozdil(Snimej(), pred), "");
 }
