@@ -88,6 +88,39 @@ TEST(Generator, OneTicketHoldsTheFirstFiveCardsOfEachDeck) {
   }
 }
 
+// Up to four tickets no deck is refilled, so no card can repeat on a ticket
+// and every pick is the first draw: row by row, tickets in order, letters
+// B..O, the decks carried over from ticket to ticket and row to row.
+TEST(Generator, UpToFourTicketsAreDealtRowByRowFromSharedDecks) {
+  for (int16_t count = 2; count <= 4; ++count) {
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+      ResetGlobals();
+      PocetLosu = count;
+      RandSeed(seed);
+      ASSERT_TRUE(RozdejLosy());
+      RandSeed(seed);
+      std::array<std::vector<int>, 6> deck;
+      for (int L = 1; L <= 5; ++L)
+        for (int s = 1; s <= 20; ++s) deck[L].push_back((L - 1) * 20 + s);
+      std::array<std::array<std::vector<int>, 6>, 5> column;  // [ticket][letter]
+      for (int row = 1; row <= 5; ++row)
+        for (int t = 1; t <= count; ++t)
+          for (int L = 1; L <= 5; ++L) {
+            const int pick = Random(static_cast<int>(deck[L].size()));
+            column[t][L].push_back(deck[L][static_cast<size_t>(pick)]);
+            deck[L].erase(deck[L].begin() + pick);
+          }
+      for (int t = 1; t <= count; ++t)
+        for (int L = 1; L <= 5; ++L) {
+          std::sort(column[t][L].begin(), column[t][L].end());
+          for (int r = 1; r <= 5; ++r)
+            EXPECT_EQ(Losy[t][L][r], column[t][L][static_cast<size_t>(r - 1)])
+                << count << " tickets, seed " << seed << ", ticket " << t;
+        }
+    }
+  }
+}
+
 TEST(Generator, EveryCountGivesValidTicketsUsingEachNumberEvenly) {
   for (int16_t count = 1; count <= PocetLosuMax; ++count) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
