@@ -15,7 +15,7 @@ namespace tahlos {
 
 namespace {
 
-constexpr const char* Autor = "Jakub Lenor";
+constexpr const char* Autor = "Milos Kracik";
 constexpr const char* Stanice = "TV Modra Vlna";
 constexpr const char* Podekovani = "Marta Kolibova";
 

@@ -115,7 +115,8 @@ void Titulky() {
   Cue("hru.WAV");
 
   SetTextStyle(TSCRFont, HorizDir, 5);
-  Napis("Jakuba Lenora", Hru, 320, AutorY1, 2);
+  Napis("Milose Kracika", Hru, 320, AutorY1, 2);
+  // The script face has no caron: this small "v" puts it on the "s".
   SetTextStyle(TSCRFont, HorizDir, 2);
   Napis("v", Hru, 275, 185, 2);
   Cue("autor.WAV");

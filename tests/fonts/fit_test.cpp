@@ -111,7 +111,7 @@ TEST(Fit, CreditLinesFitTheScreenWithTheirShadows) {
                           "Screenplay by", "Special thanks to", "Distributed by",
                           "(c) Velmark Games Entertainment", "Coming soon", "Good Bye !"};
   const char* lowers[] = {"VORKAN BINGO II", "TV Modra Vlna", "( In alphabetical order )",
-                          "Jakub Lenor", "TV Modra Vlna & Jakub Lenor", "Marta Kolibova",
+                          "Milos Kracik", "TV Modra Vlna & Milos Kracik", "Marta Kolibova",
                           "Velmark Games Entertainment", "1996", "VORKAN BINGO III",
                           "See you next year !"};
   // Layers 1..4 stand at (320 - 2i, 220 + 2i) and (320 - 2i, 260 + 2i).

@@ -37,7 +37,7 @@ TEST(Sampler, WritesThePictureOfTheFonts) {
   Sample(*k, TSCRFont, 1, White, 4, 240, "Soutezi los cislo 12 a 7");
   Sample(*k, TSCRFont, 2, LightGreen, 300, 240, "v");
   Sample(*k, TSCRFont, 3, White, 4, 262, "1 22 100 Tahu");
-  Sample(*k, TSCRFont, 5, LightGreen, 4, 290, "Jakuba Lenora \xA0\xD8\xA1");
+  Sample(*k, TSCRFont, 5, LightGreen, 4, 290, "Milose Kracika \xA0\xD8\xA1");
   Sample(*k, TSCRFont, 8, LightRed, 4, 340, "Velmark");
   Sample(*k, LCOMFont, 10, LightMagenta, 300, 340, "\xB5\xD8\xA5\x88\xD1");
   Sample(*k, SmallFont, 10, Yellow, 4, 420, "\xE6\xD4\x9C\x95\x96\x80\x87\x8A\x99\xBD");
