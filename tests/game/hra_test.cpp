@@ -15,6 +15,7 @@
 #include "draw/hlavni_prubeh.h"
 #include "figures/vzory.h"
 #include "losy.h"
+#include "platform/graph.h"
 #include "screen/dzban.h"
 #include "screen/komponenty.h"
 #include "screen/score.h"
@@ -187,7 +188,17 @@ struct Hra {
   std::array<TLos, PocetLosuMax + 1> losy{};
   int pocet = 0;
   std::vector<int> vitezove;  // the tickets with the most money at the end
+  int koule_nahore = 0;        // pixels of the risen ball left at the top of the tube
 };
+
+// Ink of the ball's yellow where a risen ball waits at the top of the tube.
+int KouleNahore() {
+  int n = 0;
+  for (int y = 222; y <= 280; ++y) {
+    for (int x = 71; x <= 129; ++x) n += Gr().At(x, y) == Yellow;
+  }
+  return n;
+}
 
 Hra Odehraj(uint64_t seed, int pocet, const std::array<TLos, PocetLosuMax + 1>& losy) {
   HeadlessShow show({.seed = seed, .auto_operator = true});
@@ -200,7 +211,7 @@ Hra Odehraj(uint64_t seed, int pocet, const std::array<TLos, PocetLosuMax + 1>& 
   KresliKomponenty();
   InitScore();
   HlavniPrubeh();
-  Hra hra{show.cues(), losy, pocet, {}};
+  Hra hra{show.cues(), losy, pocet, {}, KouleNahore()};
   const TMnozina M = AbsolutniVitezove();
   for (int t = 1; t <= pocet; ++t) {
     if (M.test(t)) hra.vitezove.push_back(t);
@@ -269,6 +280,32 @@ TEST(CelaHra, OneTicketIsFullByTheHundredthDraw) {
   const auto& posledni = z.tahy.back().udalosti;
   EXPECT_EQ(std::count(posledni.begin(), posledni.end(), "BINGO.WAV"), 1);
   EXPECT_EQ(z.absolut, 1);
+}
+
+TEST(CelaHra, TheLastDrawPlaysItsBonusRoundBeforeTheWinnerAndKeepsItsBall) {
+  // One ticket short of a single cell: the game ends when that number comes
+  // (from draw 26 on). Seeds are tried until a game ends on a bonus draw.
+  std::array<TLos, PocetLosuMax + 1> losy = NahodneLosy(3, 1);
+  for (int c = 1; c <= 5; ++c) {
+    for (int r = 1; r <= 5; ++r) losy[1][c][r] = static_cast<uint8_t>(losy[1][c][r] + Pricti);
+  }
+  losy[1][2][4] = static_cast<uint8_t>(losy[1][2][4] - Pricti);
+  bool nalezeno = false;
+  for (uint64_t seed = 1; seed <= 40 && !nalezeno; ++seed) {
+    const Hra hra = Odehraj(seed, 1, losy);
+    const Zaznam z = Rozeber(hra.cues);
+    ASSERT_EQ(z.chyba, "");
+    ASSERT_EQ(z.absolut, 1);
+    EXPECT_GT(hra.koule_nahore, 100) << "seed " << seed;  // the last ball is never cleared
+    const size_t posledni = z.tahy.size();
+    if (posledni % 5 != 0) continue;
+    nalezeno = true;
+    const auto bingo = std::find(hra.cues.begin(), hra.cues.end(), Cue("BINGO.WAV"));
+    const auto absolut = std::find(hra.cues.begin(), hra.cues.end(), Cue("Absolut.wav"));
+    const auto kolo = std::find(bingo, absolut, Cue(posledni % 20 == 0 ? "cililink.WAV" : "kolostes.WAV"));
+    EXPECT_TRUE(kolo != absolut) << "no bonus round in the last draw " << posledni << ", seed " << seed;
+  }
+  EXPECT_TRUE(nalezeno) << "no game ended on a bonus draw";
 }
 
 TEST(CelaHra, AnEmptyDrumEndsTheGameWithoutAFullCard) {
