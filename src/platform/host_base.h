@@ -82,7 +82,7 @@ class HostBase : public Host, public WorkSink {
   const std::vector<std::pair<uint32_t, std::string>>& CueRecords() const { return cues_; }
 
  protected:
-  // Lets us of charged time pass (headless: advance the clock; window: sleep
+  // Lets this much charged time pass, in us (headless: advance the clock; window: sleep
   // it off, presenting frames meanwhile). May throw Halt.
   virtual void PassTime(uint64_t us) = 0;
   // Gathers the input that has arrived and feeds it in.
