@@ -257,6 +257,36 @@ TEST_F(WindowRun, TheShowEndsThroughTheQuitDialogTypedIntoItsWindow) {
   std::remove(tickets.c_str());
 }
 
+// Fullscreen needs a window manager that honours it; Xvfb alone has none.
+TEST_F(WindowRun, StartsFullscreenAndAltEnterTogglesIt) {
+  if (!RunCommand("command -v openbox >/dev/null")) GTEST_SKIP() << "openbox is not installed";
+  // openbox runs its start-up command once it manages windows.
+  const std::string ready = err_ + ".wm-ready";
+  std::remove(ready.c_str());
+  Child wm(Spawn({"openbox", "--startup", "touch " + ready}, {}, err_ + ".wm"));
+  ASSERT_TRUE(wm.Started());
+  ASSERT_TRUE(WaitFor([&] { return RunCommand("test -e '" + ready + "'"); }))
+      << "openbox did not start: " << ReadAll(err_ + ".wm");
+  const std::string tickets = ::testing::TempDir() + "fullscreen_tickets_" + std::to_string(getpid()) + ".bin";
+  StartInWindow({TAHLOS_BINARY_DIR "/tahlos", "2", tickets, "init"}, {"TAHLOS_FULLSCREEN=1"});
+
+  std::string last;
+  auto size_is = [&](int w, int h) {
+    return WaitFor([&] {
+      auto g = Geometry();
+      last = std::to_string(g["WIDTH"]) + "x" + std::to_string(g["HEIGHT"]);
+      return g["WIDTH"] == w && g["HEIGHT"] == h;
+    }, 10);
+  };
+  EXPECT_TRUE(size_is(1600, 1200)) << "not fullscreen at the start: " << last;
+  RunCommand("xdotool key --window " + window_ + " alt+Return");
+  EXPECT_TRUE(size_is(1280, 960)) << "Alt+Enter did not leave fullscreen: " << last;
+  RunCommand("xdotool key --window " + window_ + " alt+Return");
+  EXPECT_TRUE(size_is(1600, 1200)) << "Alt+Enter did not return to fullscreen: " << last;
+  EXPECT_FALSE(Exited()) << ReadAll(err_);
+  std::remove(tickets.c_str());
+}
+
 TEST(WindowHost, WithoutADisplayTheProgramSaysWhyInOneLine) {
   const std::string dir = ::testing::TempDir();
   const std::string log = dir + "window_nodisplay_" + std::to_string(getpid()) + ".log";
