@@ -12,6 +12,7 @@
 #include "entry/nastr.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/round.h"
 #include "platform/random.h"
 #include "screen/cekej.h"
 #include "screen/dzban.h"
@@ -50,8 +51,8 @@ struct Bod {
 // Angle 0 points straight down from the wheel's centre; angles grow to the right.
 Bod P(double a, double R) {
   const double rad = a * std::numbers::pi / 180.0;
-  return {static_cast<int>(std::lround(std::sin(rad) * R)) + Sx,
-          static_cast<int>(std::lround(std::cos(rad) * R)) + Sy};
+  return {Round(std::sin(rad) * R) + Sx,
+          Round(std::cos(rad) * R) + Sy};
 }
 
 double StredSektoru(int k) { return Dil * k + Dil / 2; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graph.h"
+#include "platform/round.h"
 
 namespace tahlos {
 
@@ -14,8 +15,6 @@ constexpr int SizX = 200;
 constexpr int SizY = 70;
 constexpr int MeziX = 8;
 constexpr int MeziY = 8;
-
-constexpr double StupnuNaRadian = 57.29577951;
 
 // Cell size of the figure icons, and of the die face icons.
 constexpr int RozIkony = 10;
@@ -47,8 +46,8 @@ void KostkaComponent(uint8_t PocBar, const uint8_t* Barvy) {
 
 void KresliKostku(int x, int y, int r, int v, int alfa, uint8_t color) {
   const double uhel = alfa / StupnuNaRadian;
-  const int o = static_cast<int>(std::lround(r * std::cos(uhel)));
-  const int z = static_cast<int>(std::lround(r * std::sin(uhel)));
+  const int o = Round(r * std::cos(uhel));
+  const int z = Round(r * std::sin(uhel));
   SetColor(color);
   SetLineStyle(SolidLn, 0, NormWidth);
   Line(x, y, x + o, y - z);

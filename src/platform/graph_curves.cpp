@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/round.h"
 
 namespace tahlos {
 
@@ -113,8 +114,6 @@ void RowExtents(int rx, int ry, std::vector<int>& extent) {
   for (const Offset& q : quadrant) extent[q.dy] = std::max(extent[q.dy], q.dx);
 }
 
-int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
-
 }  // namespace
 
 void Kernel::Stamp(int x, int y) {
@@ -180,10 +179,10 @@ void Kernel::PieSlice(int x, int y, int start_angle, int end_angle, int radius) 
   CurveArc(x, y, start_angle, end_angle, radius, radius);
   if (!range.Full()) {
     const double rad = M_PI / 180.0;
-    StrokeLine(x, y, x + RoundToInt(radius * std::cos(start_angle * rad)),
-               y - RoundToInt(radius * std::sin(start_angle * rad)));
-    StrokeLine(x, y, x + RoundToInt(radius * std::cos(end_angle * rad)),
-               y - RoundToInt(radius * std::sin(end_angle * rad)));
+    StrokeLine(x, y, x + Round(radius * std::cos(start_angle * rad)),
+               y - Round(radius * std::sin(start_angle * rad)));
+    StrokeLine(x, y, x + Round(radius * std::cos(end_angle * rad)),
+               y - Round(radius * std::sin(end_angle * rad)));
   }
   EndOp();
 }

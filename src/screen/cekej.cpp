@@ -5,6 +5,7 @@
 #include "draw/globals.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/round.h"
 #include "platform/halt.h"
 #include "screen/dzban.h"
 #include "screen/zobraz_los.h"
@@ -77,7 +78,7 @@ void CekejNeboZrychli(bool stuj, uint16_t JakDlouho) {
 
 void Stop(bool nakresli) {
   constexpr int x1 = 100, y1 = 420, a = 30, a2 = a / 2;
-  const int p = static_cast<int>(std::lround(std::sqrt(2.0 * a2 * a2)));
+  const int p = Round(std::sqrt(2.0 * a2 * a2));
   if (!nakresli) {
     SetViewPort(x1 - a2 - p - 2, y1 - a2 - p - 2, x1 + a2 + p + 2, y1 + a2 + p + 2, true);
     ClearViewPort();

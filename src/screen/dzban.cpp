@@ -5,12 +5,11 @@
 
 #include "platform/graph.h"
 #include "platform/halt.h"
+#include "platform/round.h"
 
 namespace tahlos {
 
 namespace {
-
-constexpr double StupnuNaRadian = 57.29577951;
 
 // The drum: body ellipse, neck ellipses, neck height, bowl centre offset.
 constexpr int sizex = 80;
@@ -34,7 +33,6 @@ constexpr int Ell2 = 20;
 constexpr int StartY = DzbanY + KouleVeDzbanuY - Ell;  // 401
 constexpr int CilY = 222;
 
-int Zaokrouhli(double v) { return static_cast<int>(std::lround(v)); }
 
 void Smaz(int x1, int y1, int x2, int y2) {
   SetViewPort(x1, y1, x2, y2, true);
@@ -53,10 +51,10 @@ void KresliDzban(int x, int y) {
   SetColor(LightGray);
   SetLineStyle(SolidLn, 0, ThickWidth);
   const double VypY = std::sqrt(1200.0);
-  const int a = Zaokrouhli(std::atan(rozx / VypY) * StupnuNaRadian);
+  const int a = Round(std::atan(rozx / VypY) * StupnuNaRadian);
   Ellipse(x, y, 90 + a - 15, 90 - a + 15, sizex, sizey);
-  const int b = Zaokrouhli(std::atan(static_cast<double>(sizex) / deepy) * StupnuNaRadian);
-  const int r = Zaokrouhli(std::sqrt(static_cast<double>(sizex * sizex + deepy * deepy)));
+  const int b = Round(std::atan(static_cast<double>(sizex) / deepy) * StupnuNaRadian);
+  const int r = Round(std::sqrt(static_cast<double>(sizex * sizex + deepy * deepy)));
   Arc(x, y + deepy, 90 + b, 90 - b, r);
   Ellipse(x, y, 180, 360, rozx, rozy);
   Line(x - rozx, y - tubusy, x - rozx, y);
