@@ -22,7 +22,7 @@ TMnozina AbsolutniVitezove() {
 
 void AbsolutniVitez() {
   const TMnozina M = AbsolutniVitezove();
-  Hraj(std::string(Cesta) + "Absolut.wav");
+  HrajSoubor("Absolut.wav");
   for (int o = 1; o <= PocetLosu; ++o) {
     if (!M.test(o)) continue;
     LosCislo(static_cast<uint8_t>(o));

@@ -7,13 +7,13 @@
 #include <numbers>
 #include <string_view>
 
+#include "base/nastr.h"
 #include "bonus/bonus.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/round.h"
 #include "platform/random.h"
+#include "platform/round.h"
 #include "screen/cekej.h"
 #include "screen/dzban.h"
 #include "screen/score.h"
@@ -57,7 +57,6 @@ Bod P(double a, double R) {
 
 double StredSektoru(int k) { return Dil * k + Dil / 2; }
 
-void Cue(const std::string& name) { Hraj(std::string(Cesta) + name); }
 
 void Sipka(double us) {
   const Bod start = P(us, ps);
@@ -233,15 +232,15 @@ Toceni TocDokudNeskonci(const std::function<Zastaveni()>& roztoc) {
   Toceni t{{0, Penize45}, 1};
   for (bool prvni = true;; prvni = false) {
     if (!prvni) {
-      if (t.posledni.vysledek == Bankrot) Cue("nevadi.wav");
+      if (t.posledni.vysledek == Bankrot) HrajSoubor("nevadi.wav");
       Delay(200);
-      Cue("TocDal.wav");
+      HrajSoubor("TocDal.wav");
       RozsvitSipku(Black, t.posledni.sipka);
     }
     t.posledni = roztoc();
     if (t.posledni.vysledek == Bonus) {
       ++t.PocBonus;
-      Cue("bonus.wav");
+      HrajSoubor("bonus.wav");
     }
     if (!ToceniZnovu(t.posledni.vysledek, t.PocBonus)) return t;
   }
@@ -250,7 +249,7 @@ Toceni TocDokudNeskonci(const std::function<Zastaveni()>& roztoc) {
 void Vyplat(uint8_t hrac, uint8_t Vysledek, int PocBonus) {
   SmazScore(hrac);
   Score[hrac] = NovaHotovost(Score[hrac], Vysledek, PocBonus);
-  for (const std::string& c : CueVysledku(Vysledek, PocBonus)) Cue(c);
+  for (const std::string& c : CueVysledku(Vysledek, PocBonus)) HrajSoubor(c);
   ZvysScore(hrac);
   if (Vysledek != Bankrot) Potlesk();
 }
@@ -262,15 +261,15 @@ void KoloStesti() {
   SaveView(276, 176, 564, 474, p);
   kolo::KresliKolo();
 
-  Hraj(std::string(Cesta) + "kolostes.WAV");
+  HrajSoubor("kolostes.WAV");
   Randomize();
   const uint8_t hrac = kolo::VylosujHrace();
   SetColor(White);
   SetTextStyle(LCOMFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
   OutTextXY(140, 15, "Soutezi los cislo " + NaStr(hrac));
-  Hraj(std::string(Cesta) + "soutezi.WAV");
-  Hraj(std::string(Cesta) + NaStr(hrac) + ".WAV");
+  HrajSoubor("soutezi.WAV");
+  HrajSoubor(NaStr(hrac) + ".WAV");
 
   const kolo::Toceni t = kolo::TocDokudNeskonci(kolo::Roztoc);
 

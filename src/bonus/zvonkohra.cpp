@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/nastr.h"
 #include "bonus/bonus.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/random.h"
@@ -45,7 +45,6 @@ constexpr int barva = 14;
 
 int StredZvonku(uint8_t k) { return zvonx1 + mezizvony * (k - 1); }
 
-void Cue(const std::string& name) { Hraj(std::string(Cesta) + name); }
 
 void KResliZvonecek(int x, int y, int pol, int vys, int ell, uint8_t col) {
   SetLineStyle(SolidLn, 0, NormWidth);
@@ -114,14 +113,14 @@ void Predstav(uint8_t Hrac1, uint8_t Hrac2) {
 }
 
 void Ohlas(uint8_t Hrac1, uint8_t Hrac2) {
-  Cue("cililink.WAV");
+  HrajSoubor("cililink.WAV");
   Delay(100);
-  Cue("soutezi.WAV");
-  Cue(NaStr(Hrac1) + ".WAV");
+  HrajSoubor("soutezi.WAV");
+  HrajSoubor(NaStr(Hrac1) + ".WAV");
   if (Hrac2 == Hrac1) return;
   Delay(100);
   LosCisloA();
-  Cue(NaStr(Hrac2) + ".WAV");
+  HrajSoubor(NaStr(Hrac2) + ".WAV");
 }
 
 }  // namespace
@@ -179,10 +178,10 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
     if (Poz > pocet) continue;
     Pohyb(Poz);
     if (Poz == Spravne) {
-      Cue("ZVONEK.WAV");
+      HrajSoubor("ZVONEK.WAV");
       Vybrano = true;
     } else {
-      Cue("Smich.WAV");
+      HrajSoubor("Smich.WAV");
       if (Hrac2 != Hrac1) {
         Hrac(Hraci, Black);
         Hraci = !Hraci;

@@ -2,25 +2,19 @@
 
 #include <string>
 
+#include "base/cue.h"
+#include "base/nastr.h"
 #include "bonus/bonus.h"
 #include "draw/globals.h"
 #include "draw/tah.h"
-#include "entry/nastr.h"
 #include "figures/detektory.h"
 #include "figures/kostka.h"
 #include "platform/random.h"
 #include "screen/cekej.h"
 #include "screen/deska.h"
 #include "screen/dzban.h"
-#include "screen/zvuky.h"
 
 namespace tahlos {
-
-namespace {
-
-void HrajSoubor(std::string_view jmeno) { Hraj(std::string(Cesta) + std::string(jmeno)); }
-
-}  // namespace
 
 void PripravHru() {
   for (int L = 1; L <= 5; ++L) {

@@ -1,7 +1,7 @@
 #include "entry/kvalita.h"
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/console.h"
 #include "units/universa.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/halt.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/nastr.h"
 #include "draw/globals.h"
 #include "draw/hlavni_prubeh.h"
 #include "entry/kvalita.h"
 #include "entry/losy.h"
-#include "entry/nastr.h"
 #include "entry/prikazovy_radek.h"
 #include "entry/tisk.h"
 #include "entry/vytvor_losy.h"

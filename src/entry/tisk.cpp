@@ -1,7 +1,7 @@
 #include "entry/tisk.h"
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/printer.h"
 
 namespace tahlos {

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/cue.h"
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/halt.h"
-#include "screen/zvuky.h"
 
 namespace tahlos {
 
@@ -25,7 +25,7 @@ void PisDvojcisli(std::vector<uint8_t>& PP, int pozice, int v) {
 }
 
 std::string JmenoVystupu(int los) {
-  return std::string(Cesta) + (los < 10 ? "VORKAN0" : "VORKAN") + NaStr(los) + ".WKS";
+  return CestaK(std::string(los < 10 ? "VORKAN0" : "VORKAN") + NaStr(los) + ".WKS");
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los) {
 }
 
 void MSWorks40() {
-  const std::string sablona = std::string(Cesta) + "VORKAN.WKS";
+  const std::string sablona = CestaK("VORKAN.WKS");
   BinFile t;
   if (t.OpenRead(sablona) != 0) {
     WriteLn("File VORKAN.WKS not found, program terminated.");

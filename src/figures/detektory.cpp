@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "figures/svetla.h"
 #include "figures/vzory.h"
 #include "platform/graph.h"
@@ -13,8 +13,6 @@
 namespace tahlos {
 
 namespace {
-
-void HrajSoubor(std::string_view jmeno) { Hraj(std::string(Cesta) + std::string(jmeno)); }
 
 // One once-per-game figure: what it pays, where it lights up, what it says.
 struct Figura {

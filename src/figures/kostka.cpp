@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "figures/detektory.h"
 #include "figures/svetla.h"
 #include "figures/vzory.h"
@@ -15,8 +15,6 @@
 namespace tahlos {
 
 namespace {
-
-void HrajSoubor(std::string_view jmeno) { Hraj(std::string(Cesta) + std::string(jmeno)); }
 
 constexpr int32_t CenaBodu = 50000;  // per pip of the face thrown
 

@@ -275,10 +275,6 @@ TerminalInput& Input() {
 
 void ResetTerminalInput() { Input() = TerminalInput(); }
 
-namespace {
-
-}  // namespace
-
 void StartConsole() { signal(SIGPIPE, SIG_IGN); }
 
 void EndConsole() {

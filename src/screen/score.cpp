@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/graph.h"
 
 namespace tahlos {

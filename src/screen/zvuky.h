@@ -1,15 +1,12 @@
-// Sound cues: the show names a wave file at every event; nothing plays.
+// The show's spoken announcements built on the cue hook.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "base/cue.h"
 
 namespace tahlos {
 
-inline constexpr std::string_view Cesta = "d:\\tp70\\snd";
-
-void Hraj(std::string_view co);
 void LosCislo(uint8_t los);
 void LosCisloA();
 void Potlesk();

@@ -3,12 +3,12 @@
 
 #include <array>
 
+#include "base/cue.h"
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/halt.h"
-#include "screen/zvuky.h"
 #include "titles/titulky.h"
 
 namespace tahlos {
@@ -73,11 +73,11 @@ void KonecneTitulky() {
   ClearDevice();
   for (size_t k = 0; k < karty.size(); ++k) {
     SubTitul(karty[k].a, karty[k].b);
-    if (k == prvni) Hraj(std::string(Cesta) + "konec.WAV");
+    if (k == prvni) HrajSoubor("konec.WAV");
     if (k == vyrobce) Delay(1000);
   }
   Delay(1000);
-  Hraj(std::string(Cesta) + "opravdu.WAV");
+  HrajSoubor("opravdu.WAV");
   Delay(3000);
   Exit(0);
 }

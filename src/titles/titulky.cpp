@@ -5,12 +5,12 @@
 #include <span>
 #include <string_view>
 
+#include "base/cue.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/random.h"
 #include "screen/cekej.h"
 #include "screen/dzban.h"
-#include "screen/zvuky.h"
 #include "titles/hlavni_titulek.h"
 
 namespace tahlos {
@@ -94,7 +94,6 @@ void Napis(std::string_view text, std::span<const uint8_t> barvy, int x0, int y0
   }
 }
 
-void Cue(std::string_view name) { Hraj(std::string(Cesta) + std::string(name)); }
 
 }  // namespace
 
@@ -107,31 +106,31 @@ void Titulky() {
   Napis("Velmark", BFirma, 320, FirmaY1, 3);
   SetTextStyle(LCOMFont, HorizDir, 5);
   Napis("uv\xA0" "d\xA1", BUvadi, 320, UvadiY1, 2);
-  Cue("velmark.WAV");
+  HrajSoubor("velmark.WAV");
   Delay(1000);
 
   SetTextStyle(LCOMFont, HorizDir, 5);
   Napis("z\xA0" "bavnou hru z produkce", Hru, 320, HruY1, 2);
-  Cue("hru.WAV");
+  HrajSoubor("hru.WAV");
 
   SetTextStyle(TSCRFont, HorizDir, 5);
   Napis("Milose Kracika", Hru, 320, AutorY1, 2);
   // The script face has no caron: this small "v" puts it on the "s".
   SetTextStyle(TSCRFont, HorizDir, 2);
   Napis("v", Hru, 275, 185, 2);
-  Cue("autor.WAV");
+  HrajSoubor("autor.WAV");
   Delay(800);
 
   titulek::HlavniTitulek();
-  Cue("vorkan.WAV");
-  Cue("dve.wav");
+  HrajSoubor("vorkan.WAV");
+  HrajSoubor("dve.wav");
   Delay(2000);
 
   SetColor(LightGray);
   SetTextStyle(LCOMFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
   OutTextXY(320, 450, "Distribuce Velmark Games Entertainment   (c) 1996");
-  Cue("zabavu.WAV");
+  HrajSoubor("zabavu.WAV");
 
   CekejNeboZrychli(false, 5000);
   ClearDevice();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/nastr.h"
 #include "draw/globals.h"
-#include "entry/nastr.h"
 #include "entry/prikazovy_radek.h"
 #include "platform/graph.h"
 #include "screen/score.h"

@@ -1,4 +1,4 @@
-#include "entry/nastr.h"
+#include "base/nastr.h"
 
 namespace tahlos {
 
