@@ -15,6 +15,7 @@ void PrintLosy() {
     }
     LstWriteLn();
   }
+  LstClose();
 }
 
 }  // namespace tahlos

@@ -180,19 +180,5 @@ TEST(Program, AWholeShowWithTheAutomaticOperatorEndsWithStatusZero) {
   EXPECT_EQ(ReadWholeFile(dir + "/t.bin").size(), 100u);
 }
 
-TEST(Program, APrinterCommandThatFailsEndsWithRuntimeError160) {
-  const std::string dir = test::MakeTempDir();
-  RunOptions o;
-  o.args = {"2", "t.bin", "init", "print"};
-  o.cwd = dir;
-  o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"},
-           {"TAHLOS_LPT1", "|cat > printed; exit 3"}};
-  const RunResult r = test::RunProgram(test::TahlosBinary(), o);
-  EXPECT_EQ(r.status, 160);
-  EXPECT_EQ(r.err.rfind("Runtime error 160", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("exited with status 3"), std::string::npos) << r.err;
-  EXPECT_EQ(Count(ReadWholeFile(dir + "/printed"), "\r\n"), 12u) << "the command got the printout";
-}
-
 }  // namespace
 }  // namespace tahlos

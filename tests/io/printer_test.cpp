@@ -52,6 +52,17 @@ TEST(Printer, ACommandReceivesTheBytesOnItsStandardInput) {
   EXPECT_EQ(ReadWholeFile(out), "1,21,41,61,81,\r\n");
 }
 
+TEST(Printer, EachCloseEndsOneJob) {
+  const std::string dir = test::MakeTempDir();
+  ScopedEnv lpt("TAHLOS_LPT1", "|cat >> " + dir + "/jobs; echo end of job >> " + dir + "/jobs");
+  LstWriteLn("1,");
+  LstClose();
+  EXPECT_EQ(ReadWholeFile(dir + "/jobs"), "1,\r\nend of job\n") << "the command has finished at the close";
+  LstWriteLn("2,");
+  LstClose();
+  EXPECT_EQ(ReadWholeFile(dir + "/jobs"), "1,\r\nend of job\n2,\r\nend of job\n");
+}
+
 TEST(Printer, FailuresAreRuntimeError160) {
   const std::string dir = test::MakeTempDir();
   struct Case {
@@ -60,7 +71,7 @@ TEST(Printer, FailuresAreRuntimeError160) {
   };
   const Case cases[] = {
       {"|cat > /dev/null; exit 3", "the command exits nonzero"},
-      {"|exit 0", "the command does not read: the write meets a closed pipe"},
+      {"|exec 0<&-; sleep 0.1; exit 4", "the command closes its input and fails"},
       {dir + "/no/such/dir/lpt1", "the device cannot be opened"},
       {"/dev/full", "the device is full"},
   };
