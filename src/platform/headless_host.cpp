@@ -32,6 +32,7 @@ bool HeadlessHost::StartGraphics(std::string& /*why*/) {
 
 void HeadlessHost::AtExit(int /*status*/) {
   EndRecording();
+  EndSound(Millis());
   Shot("exit");
 }
 

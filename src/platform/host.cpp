@@ -52,6 +52,8 @@ std::unique_ptr<Host> MakeHost() {
   }
   if (auto* base = dynamic_cast<HostBase*>(host.get()); base != nullptr && !settings.record.empty())
     base->Record(settings.record);
+  if (auto* base = dynamic_cast<HostBase*>(host.get()); base != nullptr && !settings.audio.empty())
+    base->AddPlayer(MakeTrackPlayer(settings.audio, base->Sounds(), settings.volume));
   return host;
 }
 

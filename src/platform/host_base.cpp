@@ -36,6 +36,8 @@ HostBase::~HostBase() {
     recorder_->FinishAsObserved();
     ReportRecording();
   }
+  // The kernel and the derived host are gone: the clock is the one last seen.
+  EndSound(std::max(passed_ms_, cues_.empty() ? 0u : cues_.back().first));
   if (cuelog_) std::fclose(cuelog_);
 }
 
@@ -59,9 +61,10 @@ void HostBase::Pass(uint64_t us) {
     recorder_->Observe(now, now + static_cast<uint32_t>((us + 999) / 1000), Gr());
     PassTime(us);
     recorder_->Passed(Millis());
-    return;
+  } else {
+    PassTime(us);
   }
-  PassTime(us);
+  if (!players_.empty()) passed_ms_ = Millis();
 }
 
 void HostBase::Charge(uint64_t ns) {
@@ -181,7 +184,25 @@ void HostBase::Cue(std::string_view path) {
     if (written < 0 || std::fflush(cuelog_) != 0)
       RuntimeError(101, "cue log " + cuelog_path_, std::strerror(errno));
   }
+  for (auto& player : players_) player->Cue(now, path);
   OnCue(path);
+}
+
+// --- sound
+
+const std::shared_ptr<CueLibrary>& HostBase::Sounds() {
+  if (!sounds_) sounds_ = std::make_shared<CueLibrary>(DefaultPackDir(), [this](const std::string& line) { NoteSound(line); });
+  return sounds_;
+}
+
+void HostBase::NoteSound(const std::string& line) {
+  std::fprintf(stderr, "sound: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void HostBase::EndSound(uint32_t end_ms) {
+  for (auto& player : players_) player->Finish(end_ms);
+  players_.clear();
 }
 
 }  // namespace tahlos

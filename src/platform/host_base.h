@@ -20,6 +20,7 @@
 #include "platform/operator.h"
 #include "platform/recorder.h"
 #include "platform/script.h"
+#include "platform/sound.h"
 
 namespace tahlos {
 
@@ -78,6 +79,14 @@ class HostBase : public Host, public WorkSink {
   void EndRecording();
   const Recorder* Recording() const { return recorder_.get(); }
 
+  // --- sound: each cue goes to the players as it is named; EndSound
+  // completes them (hosts call it from AtExit; otherwise the destructor
+  // does it at the last time passed).
+  void AddPlayer(std::unique_ptr<SoundPlayer> player) { players_.push_back(std::move(player)); }
+  void EndSound(uint32_t end_ms);
+  // Where the players find each cue's sound (one decoded copy for all).
+  const std::shared_ptr<CueLibrary>& Sounds();
+
   // --- cues named so far: (clock ms, path)
   const std::vector<std::pair<uint32_t, std::string>>& CueRecords() const { return cues_; }
 
@@ -89,6 +98,8 @@ class HostBase : public Host, public WorkSink {
   virtual void PumpEvents() = 0;
   // A cue has just been named and logged.
   virtual void OnCue(std::string_view /*path*/) {}
+  // A sound file cannot be decoded (said once per file).
+  virtual void NoteSound(const std::string& line);
 
   // Adds to the time owed; whole milliseconds are passed on at once.
   void Charge(uint64_t ns);
@@ -124,6 +135,10 @@ class HostBase : public Host, public WorkSink {
 
   std::unique_ptr<AutoOperator> operator_;
   std::unique_ptr<Recorder> recorder_;
+
+  std::shared_ptr<CueLibrary> sounds_;
+  std::vector<std::unique_ptr<SoundPlayer>> players_;
+  uint32_t passed_ms_ = 0;  // the clock after the last time passed
 };
 
 }  // namespace tahlos

@@ -34,6 +34,12 @@ bool Switch(const char* name, const std::string& text, std::string_view on) {
   Fail(std::string(name) + ": unknown value '" + text + "' (use " + std::string(on) + " or 0)");
 }
 
+bool OnOff(const char* name, const std::string& text) {
+  if (text == "on" || text == "1") return true;
+  if (text == "off" || text == "0") return false;
+  Fail(std::string(name) + ": unknown value '" + text + "' (use on or off)");
+}
+
 // A folder opens as a stream of no lines; a show without its script must not
 // pass for one with it.
 const std::string& ScriptFile(const std::string& path) {
@@ -58,6 +64,9 @@ Settings Read() {
   if (auto v = Env("TAHLOS_RECORD")) s.record = *v;
   if (auto v = Env("TAHLOS_CLOCK_RATE")) s.clock_rate = WholeNumber<int>("TAHLOS_CLOCK_RATE", *v, 1, 64);
   if (auto v = Env("TAHLOS_TRACE")) s.trace = *v;
+  if (auto v = Env("TAHLOS_SOUND")) s.sound = OnOff("TAHLOS_SOUND", *v);
+  if (auto v = Env("TAHLOS_VOLUME")) s.volume = WholeNumber<int>("TAHLOS_VOLUME", *v, 0, 100);
+  if (auto v = Env("TAHLOS_AUDIO")) s.audio = *v;
   return s;
 }
 

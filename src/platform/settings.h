@@ -22,6 +22,9 @@ struct Settings {
   std::string record;                    // TAHLOS_RECORD: GIF file
   int clock_rate = 1;                    // TAHLOS_CLOCK_RATE: window clock runs this many times real time
   std::string trace;                     // TAHLOS_TRACE: window events and presents, one line each
+  bool sound = true;                     // TAHLOS_SOUND=off: no playback in the window
+  int volume = 80;                       // TAHLOS_VOLUME: 0..100
+  std::string audio;                     // TAHLOS_AUDIO: WAV file of what would be heard
 };
 
 // Reads the environment once; later calls return the same values until

@@ -452,6 +452,7 @@ void WindowHost::CloseWindow() {
 
 void WindowHost::AtExit(int /*status*/) {
   EndRecording();
+  EndSound(Millis());
   if (CanPresent() && Changed()) Present();
   WriteShot("exit");
   CloseWindow();

@@ -17,6 +17,7 @@ constexpr const char* kVariables[] = {
     "TAHLOS_VIDEO", "TAHLOS_FULLSCREEN", "TAHLOS_SCALE", "TAHLOS_SEED", "TAHLOS_INPUT",
     "TAHLOS_OPERATOR", "TAHLOS_SHOTS", "TAHLOS_TIMEOUT_MS", "TAHLOS_CUELOG",
     "TAHLOS_DRIVE_D", "TAHLOS_LPT1", "TAHLOS_RECORD",
+    "TAHLOS_SOUND", "TAHLOS_VOLUME", "TAHLOS_AUDIO",
 };
 
 // Clears the program's variables for one test and reads the settings afresh
@@ -55,6 +56,9 @@ TEST_F(SettingsTest, Defaults) {
   EXPECT_EQ(s.timeout_ms, 3600000u);
   EXPECT_EQ(s.drive_d, ".");
   EXPECT_EQ(s.lpt1, "|lp -o raw");
+  EXPECT_TRUE(s.sound);
+  EXPECT_EQ(s.volume, 80);
+  EXPECT_EQ(s.audio, "");
 }
 
 TEST_F(SettingsTest, ReadsEveryVariable) {
@@ -69,6 +73,9 @@ TEST_F(SettingsTest, ReadsEveryVariable) {
   setenv("TAHLOS_CUELOG", "cues.log", 1);
   setenv("TAHLOS_DRIVE_D", "drive", 1);
   setenv("TAHLOS_LPT1", "|cat", 1);
+  setenv("TAHLOS_SOUND", "off", 1);
+  setenv("TAHLOS_VOLUME", "0", 1);
+  setenv("TAHLOS_AUDIO", "show.wav", 1);
   const Settings& s = GetSettings();
   EXPECT_EQ(s.video, "headless");
   EXPECT_TRUE(s.fullscreen);
@@ -81,6 +88,9 @@ TEST_F(SettingsTest, ReadsEveryVariable) {
   EXPECT_EQ(s.cuelog, "cues.log");
   EXPECT_EQ(s.drive_d, "drive");
   EXPECT_EQ(s.lpt1, "|cat");
+  EXPECT_FALSE(s.sound);
+  EXPECT_EQ(s.volume, 0);
+  EXPECT_EQ(s.audio, "show.wav");
 }
 
 TEST_F(SettingsTest, BadValuesStopWithOneLine) {
@@ -93,6 +103,8 @@ TEST_F(SettingsTest, BadValuesStopWithOneLine) {
       {"TAHLOS_SEED", "-1"},         {"TAHLOS_SEED", "1e5"},         {"TAHLOS_SEED", "99999999999999999999"},
       {"TAHLOS_TIMEOUT_MS", "-3"},   {"TAHLOS_TIMEOUT_MS", "5000000000"}, {"TAHLOS_TIMEOUT_MS", " 10"},
       {"TAHLOS_FULLSCREEN", "yes"},  {"TAHLOS_OPERATOR", "manual"},
+      {"TAHLOS_SOUND", "quiet"},     {"TAHLOS_VOLUME", "101"},       {"TAHLOS_VOLUME", "-1"},
+      {"TAHLOS_VOLUME", "loud"},
   };
   for (const Case& c : cases) {
     setenv(c.name, c.value, 1);

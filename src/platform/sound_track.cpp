@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "platform/sound.h"
+
+namespace tahlos {
+
+namespace {
+
+class TrackPlayer final : public SoundPlayer {
+ public:
+  TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume)
+      : path_(std::move(path)), library_(std::move(library)), mixer_(volume) {
+    Open();
+  }
+  ~TrackPlayer() override {
+    if (file_ != nullptr) sf_close(file_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+
+  void Cue(uint32_t clock_ms, std::string_view path) override {
+    const uint64_t at = FrameAt(clock_ms);
+    RenderTo(at);
+    const CueSound sound = library_->Find(path);
+    mixer_.Play(sound.clip, sound.channel, at);
+  }
+
+  void Finish(uint32_t clock_ms) override {
+    RenderTo(FrameAt(clock_ms));
+    Close();
+    if (!error_.empty()) {
+      std::fprintf(stderr, "TAHLOS_AUDIO: %s\n", error_.c_str());
+      std::fflush(stderr);
+    }
+  }
+
+ private:
+  void Fails(const std::string& what) {
+    if (error_.empty()) error_ = what;
+    if (file_ != nullptr) sf_close(file_);
+    file_ = nullptr;
+  }
+
+  // The bytes go to a new file of our own beside the target (never through
+  // a link someone put there); a target that is a device or a pipe is
+  // written in place.
+  void Open() {
+    struct stat st {};
+    int fd = -1;
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    } else {
+      for (int n = 0; fd < 0 && n < 100; ++n) {
+        temp_ = path_ + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+      }
+      if (fd < 0) temp_.clear();
+    }
+    if (fd < 0) return Fails("cannot write '" + path_ + "': " + std::strerror(errno));
+    SF_INFO info{};
+    info.samplerate = kSoundRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    if (file_ == nullptr) {
+      Fails("cannot write '" + path_ + "': " + sf_strerror(nullptr));
+    }
+  }
+
+  void RenderTo(uint64_t frame) {
+    std::array<int16_t, 4096> block{};
+    while (mixer_.Position() < frame) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), frame - mixer_.Position()));
+      mixer_.Render(block.data(), n);
+      if (file_ != nullptr && sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
+        Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
+    }
+  }
+
+  void Close() {
+    if (file_ == nullptr) return;
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (closed != 0) return Fails("cannot write '" + path_ + "': " + sf_error_number(closed));
+    if (temp_.empty()) return;
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0)
+      return Fails("cannot write '" + path_ + "': " + std::strerror(errno));
+    temp_.clear();
+  }
+
+  std::string path_;
+  std::string temp_;
+  std::shared_ptr<CueLibrary> library_;
+  Mixer mixer_;
+  SNDFILE* file_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume) {
+  return std::make_unique<TrackPlayer>(std::move(path), std::move(library), volume);
+}
+
+}  // namespace tahlos
