@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/nastr.h"
 #include "draw/globals.h"
@@ -14,6 +16,7 @@
 #include "entry/vytvor_losy.h"
 #include "entry/works.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/halt.h"
 #include "platform/host.h"
 #include "platform/printer.h"
@@ -73,6 +76,28 @@ void NactiPocetLosu(const Parametry& p) {
   PocetLosu = static_cast<int16_t>(*pocet);
 }
 
+// A file the host writes (the cue log, a recording, a screenshot) must not
+// be one the tools read or write.
+void OdmitniPrepis() {
+  std::vector<std::pair<std::string, std::string>> chranene = {{HostPath(Soubor), "the tickets file"},
+                                                              {HostPath(JmenoSablony()), "the spreadsheet template"}};
+  for (int los = 1; los <= PocetLosuMax; ++los) chranene.emplace_back(HostPath(JmenoVystupu(los)), "an export");
+  for (const Host::OutputFile& vystup : TheHost().OutputFiles())
+    for (const auto& [cesta, co] : chranene)
+      if (SameFile(vystup.path, cesta)) Fail(vystup.setting + ": '" + vystup.path + "' is " + co + ", not a file to write over");
+}
+
+// What a later step needs and can be known without touching anything is
+// checked before the first tool writes, so a run that would stop writes
+// nothing.
+void OverPredem(const Parametry& p) {
+  OdmitniPrepis();
+  if (std::string proc; !TheHost().CanStartGraphics(proc)) Fail(proc);
+  bool works = false;
+  ProKazde(p, "works", [&] { works = true; });
+  if (works) OverMSWorks40();
+}
+
 void SpustGrafiku() {
   std::string proc;
   if (!TheHost().StartGraphics(proc)) Fail(proc.empty() ? std::string("graphics cannot start") : proc);
@@ -93,6 +118,7 @@ void Prubeh(const Parametry& p) {
     Exit(1);
   }
   Soubor = std::string(p[2]);
+  OverPredem(p);
   ProKazde(p, "init", [] { VytvorLosy(); });
   InitLosy();
   ProKazde(p, "check", ZjistiKvalituVsechLosu);

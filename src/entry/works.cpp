@@ -1,5 +1,6 @@
 #include "entry/works.h"
 
+#include <array>
 #include <string>
 
 #include "base/cue.h"
@@ -24,11 +25,44 @@ void PisDvojcisli(std::vector<uint8_t>& PP, int pozice, int v) {
   PP[static_cast<size_t>(pozice)] = static_cast<uint8_t>('0' + jednotky);
 }
 
-std::string JmenoVystupu(int los) {
-  return CestaK(std::string(los < 10 ? "VORKAN0" : "VORKAN") + NaStr(los) + ".WKS");
+[[noreturn]] void NelzeZapsat(int los, const std::string& proc) {
+  WriteLn("Unable to write! " + HostPath(JmenoVystupu(los)) + ": " + proc);
+  Exit(1);
+}
+
+// Reads and checks the template, with the export's stops.
+std::vector<uint8_t> NactiSablonu(TPozice& Pozice) {
+  const std::string sablona = JmenoSablony();
+  BinFile t;
+  if (t.OpenRead(sablona) != 0) {
+    WriteLn("File VORKAN.WKS not found, program terminated.");
+    Exit(1);
+  }
+  const std::string prilis = "Template " + HostPath(sablona) + " is larger than " + NaStr(MaxSablona) + " bytes";
+  const int64_t FiSi = t.Size();
+  if (FiSi > MaxSablona) Fail(prilis);
+  std::vector<uint8_t> PP(static_cast<size_t>(FiSi));
+  t.BlockRead(PP.data(), PP.size());
+  switch (RozeberSablonu(PP, Pozice)) {
+    case Sablona::Dobra: break;
+    case Sablona::PrilisVelka: Fail(prilis);
+    case Sablona::BezPozic:
+      Write("Error");
+      Exit(1);
+    case Sablona::PoleNaKonci:
+      Fail("Template " + HostPath(sablona) + ": the ticket number field starts at its last byte");
+  }
+  t.Close();
+  return PP;
 }
 
 }  // namespace
+
+std::string JmenoSablony() { return CestaK("VORKAN.WKS"); }
+
+std::string JmenoVystupu(int los) {
+  return CestaK(std::string(los < 10 ? "VORKAN0" : "VORKAN") + NaStr(los) + ".WKS");
+}
 
 bool NajdiPozice(const std::vector<uint8_t>& PP, TPozice& Pozice) {
   const int FiSi = static_cast<int>(PP.size());
@@ -62,39 +96,24 @@ void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los) {
 }
 
 void MSWorks40() {
-  const std::string sablona = CestaK("VORKAN.WKS");
-  BinFile t;
-  if (t.OpenRead(sablona) != 0) {
-    WriteLn("File VORKAN.WKS not found, program terminated.");
-    Exit(1);
-  }
-  const std::string prilis = "Template " + HostPath(sablona) + " is larger than " + NaStr(MaxSablona) + " bytes";
-  const int64_t FiSi = t.Size();
-  if (FiSi > MaxSablona) Fail(prilis);
-  std::vector<uint8_t> PP(static_cast<size_t>(FiSi));
-  t.BlockRead(PP.data(), PP.size());
   TPozice Pozice{};
-  switch (RozeberSablonu(PP, Pozice)) {
-    case Sablona::Dobra: break;
-    case Sablona::PrilisVelka: Fail(prilis);
-    case Sablona::BezPozic:
-      Write("Error");
-      Exit(1);
-    case Sablona::PoleNaKonci:
-      Fail("Template " + HostPath(sablona) + ": the ticket number field starts at its last byte");
-  }
+  std::vector<uint8_t> PP = NactiSablonu(Pozice);
+  std::array<BinFile, PocetLosuMax + 1> F;
   for (int los = 1; los <= PocetLosu; ++los) {
-    BinFile F;
-    // A write that fails keeps the file an earlier export left.
-    if (F.CreateReplacing(JmenoVystupu(los)) != 0) {
-      WriteLn("Unable to write!");
-      Exit(1);
-    }
+    if (F[static_cast<size_t>(los)].CreateReplacing(JmenoVystupu(los)) != 0)
+      NelzeZapsat(los, F[static_cast<size_t>(los)].LastReason());
     DoplnLos(PP, Pozice, los);
-    F.BlockWrite(PP.data(), PP.size());
-    F.Close();
+    F[static_cast<size_t>(los)].BlockWrite(PP.data(), PP.size());
   }
-  t.Close();
+  for (int los = 1; los <= PocetLosu; ++los) F[static_cast<size_t>(los)].Close();
+}
+
+void OverMSWorks40() {
+  TPozice Pozice{};
+  NactiSablonu(Pozice);
+  std::string proc;
+  for (int los = 1; los <= PocetLosu; ++los)
+    if (!CanWrite(JmenoVystupu(los), proc)) NelzeZapsat(los, proc);
 }
 
 }  // namespace tahlos

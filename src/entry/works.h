@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tahlos {
@@ -30,7 +31,16 @@ Sablona RozeberSablonu(const std::vector<uint8_t>& PP, TPozice& Pozice);
 void DoplnLos(std::vector<uint8_t>& PP, const TPozice& Pozice, int los);
 
 // Writes d:\tp70\sndVORKAN01.WKS .. for tickets 1..PocetLosu from
-// d:\tp70\sndVORKAN.WKS.
+// d:\tp70\sndVORKAN.WKS. The files are all made before any of them
+// replaces an old one, so a stop on the way leaves the old ones.
 void MSWorks40();
+
+// Before any tool runs: stops as MSWorks40 would for a bad template or an
+// export it may not write, so a run that cannot export writes nothing.
+void OverMSWorks40();
+
+// The template's name and the export's name for ticket los (DOS paths).
+std::string JmenoSablony();
+std::string JmenoVystupu(int los);
 
 }  // namespace tahlos

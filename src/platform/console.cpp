@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/halt.h"
+#include "platform/signals.h"
 
 namespace tahlos {
 
@@ -45,46 +46,34 @@ bool coloured = false;  // an attribute was sent to the terminal
 
 // Raw mode lasts for one key call: between calls the terminal is as the user
 // left it, and a signal in the middle puts it back before the program dies.
-termios saved_mode;
-volatile sig_atomic_t raw_active = 0;
-constexpr int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-struct sigaction saved_actions[std::size(kRestoreSignals)];
-
-void RestoreOnSignal(int sig) {
-  if (raw_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-  raw_active = 0;
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
 class RawMode {
  public:
   RawMode() {
-    if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
-    termios raw = saved_mode;
+    termios saved;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    struct sigaction act {};
-    act.sa_handler = RestoreOnSignal;
-    sigemptyset(&act.sa_mask);
-    for (size_t i = 0; i < std::size(kRestoreSignals); ++i)
-      sigaction(kRestoreSignals[i], &act, &saved_actions[i]);
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_active = 1;
+    TerminalInRawMode(saved, raw);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+      TerminalInOwnMode();
+      return;
+    }
+    saved_ = saved;
     active_ = true;
   }
   ~RawMode() {
     if (!active_) return;
-    if (raw_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
-    raw_active = 0;
-    for (size_t i = 0; i < std::size(kRestoreSignals); ++i)
-      sigaction(kRestoreSignals[i], &saved_actions[i], nullptr);
+    TerminalInOwnMode();
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   }
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
  private:
+  termios saved_{};
   bool active_ = false;
 };
 
@@ -275,11 +264,15 @@ TerminalInput& Input() {
 
 void ResetTerminalInput() { Input() = TerminalInput(); }
 
-void StartConsole() { signal(SIGPIPE, SIG_IGN); }
+void StartConsole() {
+  signal(SIGPIPE, SIG_IGN);
+  InstallStopHandlers();
+}
 
 void EndConsole() {
   if (coloured && UseColour()) {
     coloured = false;
+    TerminalColoured(false);
     const std::string_view reset = "\x1b[0m";
     (void)!::write(STDOUT_FILENO, reset.data(), reset.size());
   }
@@ -294,8 +287,9 @@ void TextColor(int attribute) {
   seq += a < 8 ? '3' : '9';
   seq += kAnsi[a & 7];
   seq += 'm';
-  WriteAll(seq);
   coloured = true;
+  TerminalColoured(true);
+  WriteAll(seq);
 }
 
 void ClrScr() {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/halt.h"
@@ -45,6 +46,12 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
+// A file bind-mounted over its name sits on another device than its folder.
+bool IsMountedOver(const std::string& path, const struct stat& st) {
+  struct stat folder;
+  return ::stat(DirOf(path).c_str(), &folder) == 0 && folder.st_dev != st.st_dev;
+}
+
 }  // namespace
 
 std::string HostPath(std::string_view name) {
@@ -61,17 +68,46 @@ std::string HostPath(std::string_view name) {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+bool CanWrite(std::string_view name, std::string& why) {
+  const std::string target = FollowLinks(HostPath(name));
+  struct stat st;
+  int error = 0;
+  if (::stat(target.c_str(), &st) != 0) {
+    error = errno;
+    if (error == ENOENT) error = ::faccessat(AT_FDCWD, DirOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = errno;
+  }
+  if (error != 0) why = SystemReason(error);
+  return error == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ec;
+  const std::filesystem::path ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+  const std::filesystem::path cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+  return ca == cb;
+}
+
 BinFile::~BinFile() { Discard(); }
 
 void BinFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  temp_.Discard();
+  in_place_ = false;
+  replacing_ = false;
+  bytes_.clear();
 }
 
-int BinFile::Fails(int error) {
-  reason_ = SystemReason(error);
+int BinFile::Fails(int error) { return FailsWith(error, SystemReason(error)); }
+
+int BinFile::FailsWith(int error, std::string reason) {
+  reason_ = std::move(reason);
   return error;
 }
 
@@ -110,37 +146,62 @@ int BinFile::CreateReplacing(std::string_view name) {
   writing_ = true;
   const std::string target = FollowLinks(HostPath(name));
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      return fd_ < 0 ? Fails(errno) : 0;
-    }
-    mode_ = static_cast<int>(st.st_mode & 07777);
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_ = static_cast<int>(0666 & ~mask);
+  if (::stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) return Fails(errno);
+    const int error = temp_.Create(target, NewFileMode());
+    if (error != 0) return Fails(error);
+    replacing_ = true;
+    return 0;
   }
-  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-  std::string temp = DirOf(target) + "/." + base + ".XXXXXX";
-  std::vector<char> buf(temp.begin(), temp.end());
-  buf.push_back('\0');
-  fd_ = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fails(errno);
-  temp_ = buf.data();
+  if (S_ISDIR(st.st_mode)) return Fails(EISDIR);
+  if (!S_ISREG(st.st_mode)) return OpenSpecial(target, S_ISFIFO(st.st_mode));
+  // The folder's permission would let a rename replace a file its owner
+  // protected; the file's own permission is the one that counts.
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fails(errno);
+  replacing_ = true;
   target_ = target;
+  // A rename would cut a second hard link loose, and cannot replace a file
+  // mounted over: such a file is written into.
+  if (st.st_nlink > 1 || IsMountedOver(target, st)) {
+    in_place_ = true;
+    return 0;
+  }
+  const int error = temp_.Create(target, static_cast<mode_t>(st.st_mode & 07777));
+  if (error == EACCES || error == EPERM) {  // a folder the user may not write
+    in_place_ = true;
+  } else if (error != 0) {
+    Discard();
+    return Fails(error);
+  }
   return 0;
 }
 
+int BinFile::OpenSpecial(const std::string& target, bool pipe) {
+  fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd_ < 0 && errno == ENXIO && pipe) return FailsWith(ENXIO, "a named pipe that nobody reads");
+  if (fd_ < 0) return Fails(errno);
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    Discard();
+    return Fails(error);
+  }
+  return 0;
+}
+
+void BinFile::CheckOpen(const char* what) {
+  if (!IsOpen()) RuntimeError(103, what + name_, "file not open");
+}
+
 int64_t BinFile::Size() {
-  if (fd_ < 0) RuntimeError(103, "size of " + name_, "file not open");
+  CheckOpen("size of ");
   struct stat st;
   if (::fstat(fd_, &st) != 0) RuntimeError(100, "size of " + name_, SystemReason(errno));
   return static_cast<int64_t>(st.st_size);
 }
 
 void BinFile::BlockRead(void* buf, size_t count) {
-  if (fd_ < 0) RuntimeError(103, "read from " + name_, "file not open");
+  CheckOpen("read from ");
   char* p = static_cast<char*>(buf);
   while (count > 0) {
     const ssize_t n = ::read(fd_, p, count);
@@ -153,10 +214,13 @@ void BinFile::BlockRead(void* buf, size_t count) {
 }
 
 void BinFile::BlockWrite(const void* buf, size_t count) {
-  if (fd_ < 0) RuntimeError(103, "write to " + name_, "file not open");
+  CheckOpen("write to ");
   const char* p = static_cast<const char*>(buf);
+  if (replacing_) bytes_.append(p, count);
+  if (in_place_) return;
+  const int fd = temp_.Active() ? temp_.Fd() : fd_;
   while (count > 0) {
-    const ssize_t n = ::write(fd_, p, count);
+    const ssize_t n = ::write(fd, p, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) RuntimeError(101, "write to " + name_, SystemReason(n < 0 ? errno : ENOSPC));
     p += n;
@@ -165,20 +229,43 @@ void BinFile::BlockWrite(const void* buf, size_t count) {
 }
 
 void BinFile::Close() {
-  if (fd_ < 0) RuntimeError(103, "close of " + name_, "file not open");
-  const int code = writing_ ? 101 : 100;
-  if (!temp_.empty()) {
-    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0 || ::fsync(fd_) != 0)
-      RuntimeError(code, "write to " + name_, SystemReason(errno));
+  CheckOpen("close of ");
+  if (replacing_) {
+    CloseReplacing();
+    return;
   }
+  const int code = writing_ ? 101 : 100;
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) RuntimeError(code, "close of " + name_, SystemReason(errno));
-  if (!temp_.empty()) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
-      RuntimeError(code, "write to " + name_, SystemReason(errno));
-    temp_.clear();
+}
+
+void BinFile::CloseReplacing() {
+  replacing_ = false;
+  if (!in_place_) {
+    if (::fsync(temp_.Fd()) != 0) RuntimeError(101, "write to " + name_, SystemReason(errno));
+    const int error = temp_.Commit();
+    if (error == 0) return;
+    // A file mounted over that the first look did not tell apart.
+    if (error != EBUSY) RuntimeError(101, "write to " + name_, SystemReason(error));
+    temp_.Discard();
   }
+  WriteInPlace();
+}
+
+void BinFile::WriteInPlace() {
+  in_place_ = false;
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) RuntimeError(101, "write to " + name_, SystemReason(errno));
+  // Over the old bytes first, then cut to length: a disk that fills up
+  // stops the write before anything of the old file is given away.
+  const std::string bytes = std::move(bytes_);
+  BlockWrite(bytes.data(), bytes.size());
+  if (::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd_) != 0)
+    RuntimeError(101, "write to " + name_, SystemReason(errno));
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) RuntimeError(101, "close of " + name_, SystemReason(errno));
 }
 
 }  // namespace tahlos

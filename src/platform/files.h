@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/temp_file.h"
+
 namespace tahlos {
 
 // A path the program builds from its DOS asset prefix ("d:\tp70\snd...", any
@@ -17,6 +19,13 @@ std::string HostPath(std::string_view name);
 
 // The system's text for an error number.
 std::string SystemReason(int error);
+
+// Whether the file could be written (created, or an existing one replaced),
+// found out without touching it; when not, why says why.
+bool CanWrite(std::string_view name, std::string& why);
+
+// Whether two names (host paths) name the same file, existing or not.
+bool SameFile(const std::string& a, const std::string& b);
 
 class BinFile {
  public:
@@ -32,10 +41,15 @@ class BinFile {
   // Like Create, but a regular file (or a missing one) is replaced only when
   // Close succeeds: the bytes go to a temporary file beside it, renamed over
   // it at the end, so any failure leaves the old file as it was. A symlink is
-  // followed to its file; a target that is not a regular file (a device, a
-  // pipe) is written in place.
+  // followed to its file. A file the user may not write is refused (EACCES).
+  // Where a rename would not do what replacing the file means -- the folder
+  // may not be written, the file has a second hard link or is a mount point
+  // -- Close writes the new bytes into the file itself once they are all
+  // there. A target that is not a regular file (a device, a pipe) is written
+  // as the bytes come; a named pipe that nobody reads is refused (ENXIO)
+  // rather than waited for.
   int CreateReplacing(std::string_view name);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || replacing_; }
   const std::string& Name() const { return name_; }
   const std::string& LastReason() const { return reason_; }
 
@@ -47,15 +61,22 @@ class BinFile {
 
  private:
   int Fails(int error);
+  int FailsWith(int error, std::string reason);
   void Discard();
+  int OpenSpecial(const std::string& target, bool pipe);
+  void CheckOpen(const char* what);
+  void CloseReplacing();
+  void WriteInPlace();
 
   int fd_ = -1;
   bool writing_ = false;
   std::string name_;
   std::string reason_;
-  std::string temp_;    // the temporary file of CreateReplacing
-  std::string target_;  // the file it replaces
-  int mode_ = 0666;     // the permissions the replacement gets
+  TempFile temp_;          // the temporary file of CreateReplacing
+  bool in_place_ = false;  // CreateReplacing writes into the target at Close
+  bool replacing_ = false;
+  std::string target_;     // the file it replaces
+  std::string bytes_;      // what it is replaced with
 };
 
 }  // namespace tahlos

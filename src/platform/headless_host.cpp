@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/halt.h"
 
@@ -22,7 +21,20 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
       shots_(std::move(config.shots)),
       triggers_(std::move(config.script.triggers)) {
   trigger_counts_.assign(triggers_.size(), 0);
-  for (const TimedAction& timed : config.script.timed) Schedule(timed.at_ms, timed.action);
+  shot_names_.push_back("exit");
+  for (const TimedAction& timed : config.script.timed) {
+    Schedule(timed.at_ms, timed.action);
+    if (timed.action.kind == ScriptAction::Kind::Shot) shot_names_.push_back(timed.action.name);
+  }
+  for (const CueTrigger& trigger : triggers_)
+    if (trigger.action.kind == ScriptAction::Kind::Shot) shot_names_.push_back(trigger.action.name);
+}
+
+std::vector<Host::OutputFile> HeadlessHost::OutputFiles() const {
+  std::vector<OutputFile> files = HostBase::OutputFiles();
+  if (!shots_.empty())
+    for (const std::string& name : shot_names_) files.push_back({"TAHLOS_SHOTS", shots_ + "/" + name + ".png"});
+  return files;
 }
 
 bool HeadlessHost::StartGraphics(std::string& /*why*/) {
@@ -33,7 +45,8 @@ bool HeadlessHost::StartGraphics(std::string& /*why*/) {
 void HeadlessHost::AtExit(int /*status*/) {
   EndRecording();
   EndSound(Millis());
-  Shot("exit");
+  // Before graphics there is no picture to take, and an old one stays.
+  if (in_graphics_) Shot("exit");
 }
 
 void HeadlessHost::Shot(const std::string& name) {
@@ -122,6 +135,8 @@ void HeadlessHost::OnCue(std::string_view path) {
   }
 }
 
+constexpr size_t kLargestScript = size_t{16} << 20;
+
 std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings) {
   HeadlessConfig config;
   config.seed = settings.seed ? *settings.seed
@@ -135,10 +150,14 @@ std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings) {
   if (!settings.input.empty()) {
     std::ifstream in(settings.input, std::ios::binary);
     if (!in) Fail("TAHLOS_INPUT: cannot read '" + settings.input + "': " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
+    // A device that never ends (/dev/zero) must not fill the memory.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= kLargestScript && in.read(chunk, sizeof chunk).gcount() > 0)
+      text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > kLargestScript) Fail("TAHLOS_INPUT: '" + settings.input + "' is larger than 16 MiB");
     std::string error;
-    if (!ParseScript(text.str(), config.script, error)) Fail("TAHLOS_INPUT " + error);
+    if (!ParseScript(text, config.script, error)) Fail("TAHLOS_INPUT " + error);
   }
   return std::make_unique<HeadlessHost>(std::move(config));
 }

@@ -32,6 +32,7 @@ class HeadlessHost final : public HostBase {
   uint64_t TimeOfDayMs() override { return seed_ + Millis(); }
   bool StartGraphics(std::string& why) override;
   void AtExit(int status) override;
+  std::vector<OutputFile> OutputFiles() const override;
 
   uint64_t ClockUs() const { return clock_us_; }
   // Writes the framebuffer to SHOTS/NAME.png; nothing without a directory.
@@ -53,6 +54,7 @@ class HeadlessHost final : public HostBase {
   uint32_t timeout_ms_;
   bool timed_out_ = false;
   std::string shots_;
+  std::vector<std::string> shot_names_;  // the pictures the script asks for, and exit
   std::multimap<uint64_t, ScriptAction> queue_;  // by ms; equal times keep script order
   std::vector<CueTrigger> triggers_;
   std::vector<int> trigger_counts_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tahlos {
 
@@ -37,6 +38,9 @@ class Host {
   // --- graphics mode: opens the window (or the headless screen). On failure
   // returns false and says why.
   virtual bool StartGraphics(std::string& why) = 0;
+  // Whether StartGraphics can succeed, found out without showing anything,
+  // before the tools write their files.
+  virtual bool CanStartGraphics(std::string& /*why*/) { return true; }
   virtual bool InGraphics() const = 0;
 
   // --- keyboard: PC BIOS codes, extended keys as 0 then the scan code.
@@ -54,6 +58,13 @@ class Host {
 
   // --- sound cues: no sound; logged to TAHLOS_CUELOG, seen by the script
   virtual void Cue(std::string_view path) = 0;
+
+  // --- the files the host will write, each with the setting that names it
+  struct OutputFile {
+    std::string setting;
+    std::string path;
+  };
+  virtual std::vector<OutputFile> OutputFiles() const { return {}; }
 
   // --- the program is about to end with this status (final screenshot,
   // recording, window teardown)

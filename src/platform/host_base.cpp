@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/halt.h"
 
 namespace tahlos {
@@ -21,11 +22,12 @@ constexpr CursorMasks kDefaultArrow = {
 
 }  // namespace
 
-HostBase::HostBase(const HostBaseConfig& config) : shape_(kDefaultArrow), cuelog_path_(config.cuelog) {
-  if (!cuelog_path_.empty()) {
-    cuelog_ = std::fopen(cuelog_path_.c_str(), "w");
-    if (!cuelog_) Fail("TAHLOS_CUELOG: cannot open '" + cuelog_path_ + "': " + std::strerror(errno));
-  }
+HostBase::HostBase(const HostBaseConfig& config)
+    : shape_(kDefaultArrow), cuelog_path_(config.cuelog) {
+  // An old cue log stays as it is until there is a cue to write over it.
+  std::string why;
+  if (!cuelog_path_.empty() && !CanWrite(cuelog_path_, why))
+    Fail("TAHLOS_CUELOG: cannot open '" + cuelog_path_ + "': " + why);
   if (config.auto_operator) operator_ = std::make_unique<AutoOperator>(config.operator_seed);
 }
 
@@ -41,7 +43,17 @@ HostBase::~HostBase() {
   if (cuelog_) std::fclose(cuelog_);
 }
 
-void HostBase::Record(const std::string& path) { recorder_ = std::make_unique<Recorder>(path); }
+void HostBase::Record(const std::string& path) {
+  recorder_ = std::make_unique<Recorder>(path);
+  record_path_ = path;
+}
+
+std::vector<Host::OutputFile> HostBase::OutputFiles() const {
+  std::vector<OutputFile> files;
+  if (!cuelog_path_.empty()) files.push_back({"TAHLOS_CUELOG", cuelog_path_});
+  if (!record_path_.empty()) files.push_back({"TAHLOS_RECORD", record_path_});
+  return files;
+}
 
 void HostBase::EndRecording() {
   if (!recorder_ || recorder_->Finished()) return;
@@ -176,9 +188,15 @@ void HostBase::SetCursorShape(int hot_x, int hot_y, const CursorMasks& masks) {
 
 // --- cues
 
+void HostBase::OpenCueLog() {
+  cuelog_ = std::fopen(cuelog_path_.c_str(), "we");
+  if (cuelog_ == nullptr) RuntimeError(101, "cue log " + cuelog_path_, std::strerror(errno));
+}
+
 void HostBase::Cue(std::string_view path) {
   uint32_t now = Millis();
   cues_.emplace_back(now, std::string(path));
+  if (!cuelog_path_.empty() && cuelog_ == nullptr) OpenCueLog();
   if (cuelog_) {
     int written = std::fprintf(cuelog_, "%u\t%.*s\n", now, static_cast<int>(path.size()), path.data());
     if (written < 0 || std::fflush(cuelog_) != 0)

@@ -54,6 +54,7 @@ class HostBase : public Host, public WorkSink {
   void SetMouseRangeY(int min_y, int max_y) override;
   void SetCursorShape(int hot_x, int hot_y, const CursorMasks& masks) override;
   void Cue(std::string_view path) override;
+  std::vector<OutputFile> OutputFiles() const override;
 
   // --- WorkSink: the kernel reports each operation here
   void Work(uint32_t ops, uint32_t pixels) override;
@@ -113,6 +114,7 @@ class HostBase : public Host, public WorkSink {
 
  private:
   void PassOwed(uint64_t extra_us);
+  void OpenCueLog();
   void ReportRecording();
 
   uint64_t owed_ns_ = 0;
@@ -131,10 +133,11 @@ class HostBase : public Host, public WorkSink {
 
   std::vector<std::pair<uint32_t, std::string>> cues_;
   std::string cuelog_path_;
-  std::FILE* cuelog_ = nullptr;
+  std::FILE* cuelog_ = nullptr;  // opened at the first cue
 
   std::unique_ptr<AutoOperator> operator_;
   std::unique_ptr<Recorder> recorder_;
+  std::string record_path_;
 
   std::shared_ptr<CueLibrary> sounds_;
   std::vector<std::unique_ptr<SoundPlayer>> players_;

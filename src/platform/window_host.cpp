@@ -21,6 +21,7 @@
 #include "platform/halt.h"
 #include "platform/host_base.h"
 #include "platform/png.h"
+#include "platform/signals.h"
 
 namespace tahlos {
 
@@ -234,6 +235,8 @@ class WindowHost final : public HostBase {
   uint64_t TimeOfDayMs() override { return SystemMs(); }
   void Delay(uint32_t ms) override;
   bool StartGraphics(std::string& why) override;
+  bool CanStartGraphics(std::string& why) override;
+  std::vector<OutputFile> OutputFiles() const override;
   void AtExit(int status) override;
   void SetMousePos(int x, int y) override;
 
@@ -262,6 +265,7 @@ class WindowHost final : public HostBase {
         std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start_).count());
   }
   uint64_t NowUs() const { return RealUs() * rate_; }
+  bool StartVideo(std::string& why);
   bool OpenWindow(std::string& why);
   void CloseWindow();
   void SleepUntil(uint64_t deadline_us, bool until_input);
@@ -352,15 +356,41 @@ void WindowHost::Trace(const char* what, int value) {
   std::fflush(trace_);
 }
 
+namespace {
+
+std::string NoDisplay(const std::string& reason) {
+  return "no display: " + reason + " (set TAHLOS_VIDEO=headless to run without a window)";
+}
+
+}  // namespace
+
 bool WindowHost::StartGraphics(std::string& why) {
   if (in_graphics_) return true;
   std::string reason;
   if (!OpenWindow(reason)) {
-    why = "no display: " + reason + " (set TAHLOS_VIDEO=headless to run without a window)";
+    why = NoDisplay(reason);
     return false;
   }
   in_graphics_ = true;
   return true;
+}
+
+// Connects once and lets go again: until the window opens, the terminal's
+// signals end the program as in the tools.
+bool WindowHost::CanStartGraphics(std::string& why) {
+  if (in_graphics_) return true;
+  std::string reason;
+  const bool can = StartVideo(reason);
+  CloseWindow();
+  InstallStopHandlers();
+  if (!can) why = NoDisplay(reason);
+  return can;
+}
+
+std::vector<Host::OutputFile> WindowHost::OutputFiles() const {
+  std::vector<OutputFile> files = HostBase::OutputFiles();
+  if (!settings_.shots.empty()) files.push_back({"TAHLOS_SHOTS", settings_.shots + "/exit.png"});
+  return files;
 }
 
 // Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying
@@ -377,8 +407,13 @@ void SkipUnreachableWayland() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-bool WindowHost::OpenWindow(std::string& why) {
+// Connects to the window system (once), so a missing display is known before
+// anything is shown or written.
+bool WindowHost::StartVideo(std::string& why) {
+  if (video_started_) return true;
   SkipUnreachableWayland();
+  // SIGINT and SIGTERM close the window, as SDL makes them do.
+  ReleaseInterruptSignals();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
@@ -392,6 +427,11 @@ bool WindowHost::OpenWindow(std::string& why) {
     CloseWindow();
     return false;
   }
+  return true;
+}
+
+bool WindowHost::OpenWindow(std::string& why) {
+  if (!StartVideo(why)) return false;
 
   int scale = settings_.scale;
   if (scale <= 0) {
@@ -454,7 +494,7 @@ void WindowHost::AtExit(int /*status*/) {
   EndRecording();
   EndSound(Millis());
   if (CanPresent() && Changed()) Present();
-  WriteShot("exit");
+  if (in_graphics_) WriteShot("exit");
   CloseWindow();
   SDL_Quit();
 }

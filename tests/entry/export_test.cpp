@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -178,15 +180,19 @@ TEST_F(Export, StopsWithoutWritingWhenTheTemplateIsUnfit) {
   EXPECT_EQ(Run().first, 0) << "32767 bytes are fine";
 }
 
-TEST_F(Export, AnOutputThatCannotBeCreatedStopsAfterTheEarlierTickets) {
+TEST_F(Export, AnOutputThatCannotBeCreatedStopsBeforeAnyIsReplaced) {
   Template(ShippedTemplate());
   Deal(4, 2);
+  test::WriteWholeFile(Output(1), "yesterday's first");
   ASSERT_EQ(mkdir(Output(3).c_str(), 0755), 0);  // a folder in the way of ticket 3
   auto [status, out] = Run();
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(out, "Unable to write!\n");
-  EXPECT_EQ(ReadWholeFile(Output(2)).size(), ShippedTemplate().size());
+  EXPECT_EQ(out, "Unable to write! " + Output(3) + ": Is a directory\n");
+  EXPECT_EQ(ReadWholeFile(Output(1)), "yesterday's first");
+  EXPECT_FALSE(Exists(Output(2)));
   EXPECT_FALSE(Exists(Output(4)));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_ + "/tp70"), {}), 3)
+      << "the template, the old first export, the folder: no temporary file left";
 }
 
 // An independent reader of the format: libwps's wks2csv.

@@ -41,24 +41,24 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Runs tahlos in dir with a printer file there. Without a display the run
-// stops where graphics would start, so the tools can be watched alone.
+// Runs tahlos headless in dir with a printer file there. Unless a whole show
+// is asked for, the operator quits as soon as the show has started, so the
+// tools can be watched alone.
 RunResult Tahlos(const std::string& dir, std::vector<std::string> args, bool show = false) {
+  test::WriteWholeFile(dir + "/quit.script", "at 0 key ctrl+q\nat 10 key a\n");
   RunOptions o;
   o.args = std::move(args);
   o.cwd = dir;
   o.env = {{"TAHLOS_LPT1", dir + "/lpt1"},
            {"TAHLOS_DRIVE_D", dir},
            {"NO_COLOR", std::nullopt},
-           {"SDL_VIDEODRIVER", std::nullopt},
-           {"DISPLAY", std::nullopt},
-           {"WAYLAND_DISPLAY", std::nullopt},
-           {"TAHLOS_VIDEO", show ? "headless" : "window"},
+           {"TAHLOS_VIDEO", "headless"},
+           {"TAHLOS_INPUT", show ? std::nullopt : std::optional<std::string>(dir + "/quit.script")},
            {"TAHLOS_OPERATOR", show ? std::optional<std::string>("auto") : std::nullopt}};
   return test::RunProgram(test::TahlosBinary(), o);
 }
 
-bool StoppedAtGraphics(const RunResult& r) { return r.status == 1 && r.err.rfind("no display", 0) == 0; }
+bool ReachedTheShow(const RunResult& r) { return r.status == 0 && r.err.empty(); }
 
 TEST(Program, WithoutParametersItWritesTheUsageText) {
   const std::string dir = test::MakeTempDir();
@@ -108,7 +108,7 @@ TEST(Program, TheToolsRunInTheirOwnOrderOncePerWord) {
       {{"print", "check", "print", "print", "print"}, 36, 1},
   };
   const std::string dir = test::MakeTempDir();
-  ASSERT_TRUE(StoppedAtGraphics(Tahlos(dir, {"2", "t.bin", "init"})));
+  ASSERT_TRUE(ReachedTheShow(Tahlos(dir, {"2", "t.bin", "init"})));
   for (const Case& c : cases) {
     std::vector<std::string> args = {"2", "t.bin"};
     args.insert(args.end(), c.words.begin(), c.words.end());
@@ -116,7 +116,7 @@ TEST(Program, TheToolsRunInTheirOwnOrderOncePerWord) {
     const RunResult r = Tahlos(dir, args);
     std::string given;
     for (const std::string& w : c.words) given += w + " ";
-    EXPECT_TRUE(StoppedAtGraphics(r)) << given << r.err;
+    EXPECT_TRUE(ReachedTheShow(r)) << given << r.err;
     EXPECT_EQ(Count(ReadWholeFile(dir + "/lpt1"), "\r\n"), c.printed_lines) << given;
     EXPECT_EQ(Count(r.out, "Maximalni shoda je "), c.reports) << given;
   }
@@ -128,7 +128,7 @@ TEST(Program, InitRunsBeforeTheLoadAndTheExport) {
   test::WriteWholeFile(dir + "/tp70/sndVORKAN.WKS",
                        ReadWholeFile(std::string(TAHLOS_SOURCE_DIR) + "/assets/tp70/sndVORKAN.WKS"));
   const RunResult r = Tahlos(dir, {"3", "new.bin", "works", "init"});
-  EXPECT_TRUE(StoppedAtGraphics(r)) << r.err;
+  EXPECT_TRUE(ReachedTheShow(r)) << r.err;
   const std::string tickets = ReadWholeFile(dir + "/new.bin");
   ASSERT_EQ(tickets.size(), 75u);
   const std::string third = ReadWholeFile(dir + "/tp70/sndVORKAN03.WKS");
@@ -141,9 +141,9 @@ TEST(Program, InitGivenTwiceLeavesAValidSetInPlaceOfAnInvalidOne) {
   test::WriteWholeFile(dir + "/t.bin", std::string(50, '\x01'));
   EXPECT_EQ(Tahlos(dir, {"2", "t.bin"}).err.rfind("Invalid ticket 1: column B, row 2 repeats 1", 0), 0u);
   const RunResult r = Tahlos(dir, {"2", "t.bin", "init", "init"});
-  EXPECT_TRUE(StoppedAtGraphics(r)) << r.err;
+  EXPECT_TRUE(ReachedTheShow(r)) << r.err;
   EXPECT_EQ(ReadWholeFile(dir + "/t.bin").size(), 50u);
-  EXPECT_TRUE(StoppedAtGraphics(Tahlos(dir, {"2", "t.bin"}))) << "the new set loads";
+  EXPECT_TRUE(ReachedTheShow(Tahlos(dir, {"2", "t.bin"}))) << "the new set loads";
 }
 
 TEST(Program, TheUsageTextIsColouredOnATerminal) {

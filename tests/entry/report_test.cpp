@@ -61,10 +61,10 @@ TEST(SimilarityReport, PagesItsLinesAndWaitsForKeysFromAPipe) {
     const std::string dir = test::MakeTempDir();
     test::RunOptions o;
     o.cwd = dir;
-    o.env = {{"TAHLOS_VIDEO", "window"}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-             {"SDL_VIDEODRIVER", std::nullopt}};
+    test::WriteWholeFile(dir + "/quit.script", "at 0 key ctrl+q\nat 10 key a\n");
+    o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_INPUT", dir + "/quit.script"}};
     o.args = {std::to_string(c.tickets), "t.bin", "init"};
-    ASSERT_EQ(test::RunProgram(test::TahlosBinary(), o).status, 1) << "stops at graphics";
+    ASSERT_EQ(test::RunProgram(test::TahlosBinary(), o).status, 0) << "quits at the start of the show";
     o.args = {std::to_string(c.tickets), "t.bin", "check"};
     o.input = c.keys;
     const test::RunResult r = test::RunProgram(test::TahlosBinary(), o);

@@ -114,6 +114,7 @@ struct Case {
   std::string stdout_path = {};
   std::optional<std::string> printed = {};  // what the printer file must then hold
   rlim_t file_size_limit = RLIM_INFINITY;    // a disk that fills up after so many bytes a file
+  bool err_is_start = false;                 // err is only the start of the line (the rest is the system's)
 };
 
 std::string Expand(std::string text, const std::string& dir) {
@@ -127,12 +128,18 @@ const std::string kShort = "\nPocet losu v souboru je mensi nez pozadovanych 4\n
 const std::string kNoTemplate = "\nFile VORKAN.WKS not found, program terminated.\n";
 const std::string kTemplatePath = "{dir}/tp70/sndVORKAN.WKS";
 
-void RunCase(const Case& c) {
+// Runs the program as an ordinary user: as root, as "nobody" with the folder
+// given to it.
+void RunCase(const Case& c, bool ordinary_user = false) {
   SCOPED_TRACE(c.what);
   const Folder folder;
   c.prepare(folder);
   const std::map<std::string, std::string> before = Snapshot(folder.dir);
   test::RunOptions o;
+  if (ordinary_user && geteuid() == 0) {
+    test::GiveToUnprivilegedUser(folder.dir);
+    o.user = test::kUnprivilegedUser;
+  }
   o.args = c.args;
   o.cwd = folder.dir;
   o.stdout_path = c.stdout_path;
@@ -156,7 +163,12 @@ void RunCase(const Case& c) {
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, Expand(c.out, folder.dir));
-  EXPECT_EQ(r.err, Expand(c.err, folder.dir));
+  if (c.err_is_start) {
+    EXPECT_EQ(r.err.rfind(Expand(c.err, folder.dir), 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  } else {
+    EXPECT_EQ(r.err, Expand(c.err, folder.dir));
+  }
   std::map<std::string, std::string> after = Snapshot(folder.dir);
   if (c.printed) {
     EXPECT_EQ(after["lpt1"], *c.printed);
@@ -268,7 +280,7 @@ const Case kCases[] = {
      .err = "Runtime error 101: write to standard output: No space left on device\n",
      .stdout_path = "/dev/full"},
     {.what = "the template missing",
-     .args = {"4", "t.bin", "works"},
+     .args = {"4", "t.bin", "init", "print", "works"},
      .prepare = [](const Folder& f) { fs::remove(f.Path("tp70/sndVORKAN.WKS")); },
      .status = 1,
      .out = kNoTemplate},
@@ -293,13 +305,13 @@ const Case kCases[] = {
      .out = "\n",
      .err = "Template " + kTemplatePath + " is larger than 32767 bytes\n"},
     {.what = "a template of a gigabyte is not read",
-     .args = {"4", "t.bin", "works"},
+     .args = {"4", "t.bin", "init", "print", "works"},
      .prepare = [](const Folder& f) { Sparse(f.Path("tp70/sndVORKAN.WKS"), kGigabyte); },
      .status = 1,
      .out = "\n",
      .err = "Template " + kTemplatePath + " is larger than 32767 bytes\n"},
     {.what = "a template without placeholders",
-     .args = {"4", "t.bin", "works"},
+     .args = {"4", "t.bin", "init", "print", "works"},
      .prepare = [](const Folder& f) { WriteWholeFile(f.Path("tp70/sndVORKAN.WKS"), "a sheet with no fields\n"); },
      .status = 1,
      .out = "\nError"},
@@ -319,10 +331,92 @@ const Case kCases[] = {
      .out = "\n",
      .err = "Template " + kTemplatePath + ": the ticket number field starts at its last byte\n"},
     {.what = "a folder in the place of the first export",
-     .args = {"4", "t.bin", "works"},
+     .args = {"4", "t.bin", "init", "works"},
      .prepare = [](const Folder& f) { fs::create_directory(f.Path("tp70/sndVORKAN01.WKS")); },
      .status = 1,
-     .out = "\nUnable to write!\n"},
+     .out = "\nUnable to write! {dir}/tp70/sndVORKAN01.WKS: Is a directory\n"},
+    {.what = "a folder in the place of the last export keeps the first ones",
+     .args = {"4", "t.bin", "works"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("tp70/sndVORKAN01.WKS"), "an export of yesterday");
+           fs::create_directory(f.Path("tp70/sndVORKAN04.WKS"));
+         },
+     .status = 1,
+     .out = "\nUnable to write! {dir}/tp70/sndVORKAN04.WKS: Is a directory\n"},
+    {.what = "the generator onto a named pipe nobody reads",
+     .args = {"4", "pipe", "init"},
+     .prepare = [](const Folder& f) { ASSERT_EQ(mkfifo(f.Path("pipe").c_str(), 0644), 0); },
+     .status = 1,
+     .out = "\n",
+     .err = "Cannot create the tickets file \"pipe\": a named pipe that nobody reads\n"},
+    {.what = "an export that is a named pipe nobody reads",
+     .args = {"4", "t.bin", "works"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("tp70/sndVORKAN01.WKS"), "an export of yesterday");
+           ASSERT_EQ(mkfifo(f.Path("tp70/sndVORKAN02.WKS").c_str(), 0644), 0);
+         },
+     .status = 1,
+     .out = "\nUnable to write! {dir}/tp70/sndVORKAN02.WKS: a named pipe that nobody reads\n"},
+    {.what = "no display stops before the tools write",
+     .args = {"4", "t.bin", "init", "print", "works"},
+     .env = {{"TAHLOS_VIDEO", "window"}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+             {"SDL_VIDEODRIVER", std::nullopt}},
+     .status = 1,
+     .out = "\n",
+     .err = "no display: ",
+     .err_is_start = true},
+    {.what = "a rejected count leaves an old cue log and an old screenshot",
+     .args = {"0", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("cues.txt"), "0\tyesterday's cue\n");
+           fs::create_directory(f.Path("shots"));
+           WriteWholeFile(f.Path("shots/exit.png"), "yesterday's picture");
+         },
+     .env = {{"TAHLOS_CUELOG", "{dir}/cues.txt"}, {"TAHLOS_SHOTS", "{dir}/shots"}},
+     .status = 1,
+     .out = "\nParametr \" 0 \" je nepripustny, zadejte cislo 1 az 20\n"},
+    {.what = "a bad tickets file leaves an old cue log",
+     .args = {"4", "short.bin"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("short.bin"), ValidTickets().substr(0, 99));
+           WriteWholeFile(f.Path("cues.txt"), "0\tyesterday's cue\n");
+         },
+     .env = {{"TAHLOS_CUELOG", "{dir}/cues.txt"}},
+     .status = 1,
+     .out = kShort},
+    {.what = "a cue log that is the tickets file",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_CUELOG", "{dir}/t.bin"}},
+     .status = 1,
+     .out = "\n",
+     .err = "TAHLOS_CUELOG: '{dir}/t.bin' is the tickets file, not a file to write over\n"},
+    {.what = "a recording that is the template",
+     .args = {"4", "t.bin", "works"},
+     .env = {{"TAHLOS_RECORD", "tp70/../tp70/sndVORKAN.WKS"}},
+     .status = 1,
+     .out = "\n",
+     .err = "TAHLOS_RECORD: 'tp70/../tp70/sndVORKAN.WKS' is the spreadsheet template, not a file to write over\n"},
+    {.what = "a recording that is an export not made yet",
+     .args = {"4", "t.bin"},
+     .env = {{"TAHLOS_RECORD", "{dir}/tp70/sndVORKAN12.WKS"}},
+     .status = 1,
+     .out = "\n",
+     .err = "TAHLOS_RECORD: '{dir}/tp70/sndVORKAN12.WKS' is an export, not a file to write over\n"},
+    {.what = "a screenshot that is the tickets file",
+     .args = {"4", "t.png"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("t.png"), ValidTickets());
+           WriteWholeFile(f.Path("shot.script"), "at 0 shot t\nat 0 key ctrl+q\nat 10 key a\n");
+         },
+     .env = {{"TAHLOS_SHOTS", "{dir}"}, {"TAHLOS_INPUT", "{dir}/shot.script"}},
+     .status = 1,
+     .out = "\n",
+     .err = "TAHLOS_SHOTS: '{dir}/t.png' is the tickets file, not a file to write over\n"},
     {.what = "a printer command that fails",
      .args = {"4", "t.bin", "print"},
      .env = {{"TAHLOS_LPT1", "|exit 3"}},
@@ -354,6 +448,12 @@ const Case kCases[] = {
      .status = 1,
      .out = "",
      .err = "TAHLOS_INPUT: cannot read '{dir}/none.script': No such file or directory\n"},
+    {.what = "a script without end",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_INPUT", "/dev/zero"}},
+     .status = 1,
+     .out = "",
+     .err = "TAHLOS_INPUT: '/dev/zero' is larger than 16 MiB\n"},
     {.what = "a folder as the script",
      .args = {"4", "t.bin", "init"},
      .env = {{"TAHLOS_INPUT", "{dir}/tp70"}},
@@ -384,7 +484,7 @@ TEST(BadInput, OneClearLineTheRightStatusAndNothingChanged) {
   for (const Case& c : kCases) RunCase(c);
 }
 
-// File permissions do not stop root, so these run only for other users.
+// File permissions do not stop root: these run as an ordinary user.
 const Case kPermissionCases[] = {
     {.what = "an unreadable tickets file",
      .args = {"4", "t.bin"},
@@ -393,16 +493,130 @@ const Case kPermissionCases[] = {
      .out = "\n",
      .err = "Cannot open the tickets file \"t.bin\": Permission denied\n"},
     {.what = "an unreadable template",
-     .args = {"4", "t.bin", "works"},
+     .args = {"4", "t.bin", "init", "works"},
      .prepare = [](const Folder& f) { ASSERT_EQ(chmod(f.Path("tp70/sndVORKAN.WKS").c_str(), 0), 0); },
      .status = 1,
      .out = kNoTemplate},
     {.what = "an unwritable asset folder",
-     .args = {"4", "t.bin", "works"},
+     .args = {"4", "t.bin", "init", "works"},
      .prepare = [](const Folder& f) { ASSERT_EQ(chmod(f.Path("tp70").c_str(), 0555), 0); },
      .status = 1,
-     .out = "\nUnable to write!\n"},
-    {.what = "an unwritable folder under the generator",
+     .out = "\nUnable to write! {dir}/tp70/sndVORKAN01.WKS: Permission denied\n"},
+    {.what = "a write-protected tickets file",
+     .args = {"4", "t.bin", "init"},
+     .prepare = [](const Folder& f) { ASSERT_EQ(chmod(f.Path("t.bin").c_str(), 0444), 0); },
+     .status = 1,
+     .out = "\n",
+     .err = "Cannot create the tickets file \"t.bin\": Permission denied\n"},
+    {.what = "a write-protected export, before the generator replaces the tickets",
+     .args = {"4", "t.bin", "init", "works"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("tp70/sndVORKAN02.WKS"), "an export of yesterday");
+           ASSERT_EQ(chmod(f.Path("tp70/sndVORKAN02.WKS").c_str(), 0444), 0);
+         },
+     .status = 1,
+     .out = "\nUnable to write! {dir}/tp70/sndVORKAN02.WKS: Permission denied\n"},
+    {.what = "a cue log that may not be written",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("cues.txt"), "0\tyesterday's cue\n");
+           ASSERT_EQ(chmod(f.Path("cues.txt").c_str(), 0444), 0);
+         },
+     .env = {{"TAHLOS_CUELOG", "{dir}/cues.txt"}},
+     .status = 1,
+     .out = "",
+     .err = "TAHLOS_CUELOG: cannot open '{dir}/cues.txt': Permission denied\n"},
+};
+
+// Whether the build's program can be run as an ordinary user at all (its
+// folders may be closed to others).
+bool OrdinaryUserCanRunIt() {
+  if (geteuid() != 0) return true;
+  test::RunOptions o;
+  o.user = test::kUnprivilegedUser;
+  return test::RunProgram(test::TahlosBinary(), o).status == 0;
+}
+
+TEST(BadInput, FilesTheUserMayNotReadOrWrite) {
+  if (!OrdinaryUserCanRunIt()) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  for (const Case& c : kPermissionCases) RunCase(c, true);
+}
+
+
+// Where a rename would not replace the file the user means, the new contents
+// are written into the file itself: the run ends as usual, the file (and any
+// other name it has) holds the new contents, and nothing else in the folder
+// changed.
+struct InPlaceCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::function<void(const Folder&)> prepare;
+  std::string file;          // the file that gets the new contents
+  std::string twin = {};     // another name of it that must show them too
+  bool same_file = true;     // written into, not replaced by another file
+  bool ordinary_user = false;
+  std::vector<std::string> through = {};  // a command the program runs under
+  std::vector<std::string> also_written = {};  // files the run makes besides, not looked at
+};
+
+bool CanMountInANamespace() {
+  test::RunOptions o;
+  o.args = {"-m", "true"};
+  return test::RunProgram("/usr/bin/unshare", o).status == 0;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+void RunInPlaceCase(const InPlaceCase& c) {
+  SCOPED_TRACE(c.what);
+  const Folder folder;
+  c.prepare(folder);
+  if (c.ordinary_user && geteuid() == 0) test::GiveToUnprivilegedUser(folder.dir);
+  std::map<std::string, std::string> before = Snapshot(folder.dir);
+  const ino_t inode = Inode(folder.Path(c.file));
+  test::RunOptions o;
+  if (c.ordinary_user && geteuid() == 0) o.user = test::kUnprivilegedUser;
+  o.cwd = folder.dir;
+  o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_DRIVE_D", folder.dir}, {"TAHLOS_INPUT", folder.Path("quit.script")},
+           {"NO_COLOR", "1"}};
+  for (const char* unset : {"TAHLOS_OPERATOR", "TAHLOS_SHOTS", "TAHLOS_CUELOG", "TAHLOS_RECORD"})
+    o.env.emplace_back(unset, std::nullopt);
+  std::string program = test::TahlosBinary();
+  if (!c.through.empty()) {
+    o.args.assign(c.through.begin() + 1, c.through.end());
+    o.args.push_back(program);
+    program = c.through.front();
+  }
+  o.args.insert(o.args.end(), c.args.begin(), c.args.end());
+  const test::RunResult r = test::RunProgram(program, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::map<std::string, std::string> after = Snapshot(folder.dir);
+  const std::string now = after[c.file];
+  EXPECT_NE(now, before[c.file]) << "new contents";
+  EXPECT_EQ(now.size(), before[c.file].size());
+  if (c.same_file) {
+    EXPECT_EQ(Inode(folder.Path(c.file)), inode) << "the same file, written into";
+  }
+  if (!c.twin.empty()) {
+    EXPECT_EQ(after[c.twin], now) << "its other name shows them too";
+  }
+  std::vector<std::string> looked_at = c.also_written;
+  looked_at.insert(looked_at.end(), {c.file, c.twin});
+  for (const std::string& name : looked_at) {
+    before.erase(name);
+    after.erase(name);
+  }
+  EXPECT_EQ(after, before) << "nothing else changed, nothing new";
+}
+
+const InPlaceCase kInPlaceCases[] = {
+    {.what = "tickets in a folder the user may not write",
      .args = {"4", "sub/t.bin", "init"},
      .prepare =
          [](const Folder& f) {
@@ -410,14 +624,50 @@ const Case kPermissionCases[] = {
            WriteWholeFile(f.Path("sub/t.bin"), ValidTickets());
            ASSERT_EQ(chmod(f.Path("sub").c_str(), 0555), 0);
          },
-     .status = 1,
-     .out = "\n",
-     .err = "Cannot create the tickets file \"sub/t.bin\": Permission denied\n"},
+     .file = "sub/t.bin",
+     .ordinary_user = true},
+    {.what = "tickets with a second hard link",
+     .args = {"4", "t.bin", "init"},
+     .prepare = [](const Folder& f) { fs::create_hard_link(f.Path("t.bin"), f.Path("t-copy.bin")); },
+     .file = "t.bin",
+     .twin = "t-copy.bin"},
+    {.what = "an export with a second hard link",
+     .args = {"4", "t.bin", "works"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("tp70/sndVORKAN03.WKS"), ShippedTemplate());
+           fs::create_hard_link(f.Path("tp70/sndVORKAN03.WKS"), f.Path("tp70/third.WKS"));
+         },
+     .file = "tp70/sndVORKAN03.WKS",
+     .twin = "tp70/third.WKS",
+     .also_written = {"tp70/sndVORKAN01.WKS", "tp70/sndVORKAN02.WKS", "tp70/sndVORKAN04.WKS"}},
+    {.what = "a tickets file as long a name as the folder takes",
+     .args = {"4", std::string(251, 'n') + ".bin", "init"},
+     .prepare = [](const Folder& f) { WriteWholeFile(f.Path(std::string(251, 'n') + ".bin"), ValidTickets()); },
+     .file = std::string(251, 'n') + ".bin",
+     .same_file = false},
 };
 
-TEST(BadInput, FilesTheUserMayNotReadOrWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, where permissions stop no read or write";
-  for (const Case& c : kPermissionCases) RunCase(c);
+TEST(FilesReplaced, InPlaceWhereARenameWouldNotDo) {
+  for (const InPlaceCase& c : kInPlaceCases) {
+    if (c.ordinary_user && !OrdinaryUserCanRunIt()) {
+      ADD_FAILURE() << c.what << ": the unprivileged user cannot reach the build's program";
+      continue;
+    }
+    RunInPlaceCase(c);
+  }
+}
+
+// A file mounted over its name (rename says "Device or resource busy"):
+// the mount lives in a namespace of the run, so afterwards the new contents
+// are seen in the file that was mounted, and the name it covered is as it was.
+TEST(FilesReplaced, AFileMountedOverItsName) {
+  if (!CanMountInANamespace()) GTEST_SKIP() << "no mount namespace here (unshare -m is refused)";
+  RunInPlaceCase({.what = "tickets mounted over",
+                  .args = {"4", "t.bin", "init"},
+                  .prepare = [](const Folder& f) { WriteWholeFile(f.Path("mounted.bin"), ValidTickets()); },
+                  .file = "mounted.bin",
+                  .through = {"/usr/bin/unshare", "-m", "sh", "-c", "mount --bind mounted.bin t.bin && exec \"$0\" \"$@\""}});
 }
 
 }  // namespace

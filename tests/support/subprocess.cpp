@@ -1,6 +1,7 @@
 #include "support/subprocess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -71,6 +73,8 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_file >= 0 ? out_file : out[1], 1);
     dup2(err[1], 2);
     signal(SIGPIPE, SIG_DFL);
+    if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
+      _exit(125);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -135,6 +139,15 @@ ScopedEnv::~ScopedEnv() {
   if (old_) setenv(name_.c_str(), old_->c_str(), 1);
   else unsetenv(name_.c_str());
   ReloadSettings();
+}
+
+void GiveToUnprivilegedUser(const std::string& dir) {
+  namespace fs = std::filesystem;
+  const auto give = [](const fs::path& p) {
+    if (lchown(p.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) throw std::runtime_error("cannot chown " + p.string());
+  };
+  give(dir);
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) give(e.path());
 }
 
 std::string TahlosBinary() { return std::string(TAHLOS_BINARY_DIR) + "/tahlos"; }

@@ -17,6 +17,7 @@ struct RunOptions {
   std::string cwd;                 // working directory ("" = the test's)
   std::string stdout_path;         // standard output to this file instead of a pipe
   int stdout_fd = -1;              // or to this open descriptor
+  std::optional<unsigned> user;    // run as this user id (and group of the same number)
 };
 
 struct RunResult {
@@ -26,6 +27,13 @@ struct RunResult {
 };
 
 RunResult RunProgram(const std::string& program, const RunOptions& options);
+
+// An ordinary user to run the program as, for what root's rights would hide
+// (file permissions): "nobody".
+constexpr unsigned kUnprivilegedUser = 65534;
+
+// Gives a folder and everything in it to that user.
+void GiveToUnprivilegedUser(const std::string& dir);
 
 // The program under test: the build's tahlos binary.
 std::string TahlosBinary();

@@ -1,0 +1,117 @@
+#include "platform/signals.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+namespace tahlos {
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Fixed storage: the handler may read it at any moment and must not allocate.
+constexpr int kTempSlots = 64;
+char temp_paths[kTempSlots][PATH_MAX];
+volatile sig_atomic_t temp_used[kTempSlots];
+
+termios own_mode;
+termios raw_mode;
+volatile sig_atomic_t in_raw_mode = 0;
+volatile sig_atomic_t coloured = 0;
+
+void GiveTerminalBack() {
+  if (in_raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &own_mode);
+  if (coloured && isatty(STDOUT_FILENO) == 1) {
+    static const char kReset[] = "\x1b[0m";
+    (void)!::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  }
+}
+
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+extern "C" void OnEndSignal(int sig) {
+  for (int i = 0; i < kTempSlots; ++i)
+    if (temp_used[i]) ::unlink(temp_paths[i]);
+  GiveTerminalBack();
+  signal(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);
+}
+
+extern "C" void OnSuspend(int sig);
+
+void Handle(int sig, void (*handler)(int)) {
+  struct sigaction now {};
+  if (sigaction(sig, nullptr, &now) != 0) return;
+  // An ignored signal (nohup, a shell without job control) stays ignored.
+  if (now.sa_handler == SIG_IGN) return;
+  struct sigaction act {};
+  act.sa_handler = handler;
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_RESTART;
+  sigaction(sig, &act, nullptr);
+}
+
+extern "C" void OnSuspend(int sig) {
+  const int saved_errno = errno;
+  const bool was_raw = in_raw_mode != 0;
+  if (was_raw) tcsetattr(STDIN_FILENO, TCSANOW, &own_mode);
+  signal(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);  // stopped here until the shell continues the program
+  Handle(sig, OnSuspend);
+  if (was_raw && in_raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void InstallStopHandlers() {
+  for (int sig : kEndSignals) Handle(sig, OnEndSignal);
+  Handle(SIGTSTP, OnSuspend);
+}
+
+void ReleaseInterruptSignals() {
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == OnEndSignal) signal(sig, SIG_DFL);
+  }
+}
+
+int RememberTempFile(const char* path) {
+  if (std::strlen(path) >= PATH_MAX) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    if (temp_used[i]) continue;
+    std::strcpy(temp_paths[i], path);
+    temp_used[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void ForgetTempFile(int ticket) {
+  if (ticket >= 0 && ticket < kTempSlots) temp_used[ticket] = 0;
+}
+
+void TerminalInRawMode(const termios& saved, const termios& raw) {
+  in_raw_mode = 0;
+  own_mode = saved;
+  raw_mode = raw;
+  in_raw_mode = 1;
+}
+
+void TerminalInOwnMode() { in_raw_mode = 0; }
+
+void TerminalColoured(bool on) { coloured = on ? 1 : 0; }
+
+}  // namespace tahlos

@@ -1,0 +1,55 @@
+// A file that appears whole or not at all: the bytes go to a temporary file of
+// its own beside the target (a unique name, created exclusively, so never
+// through a symlink someone planted, and never longer than the longest name
+// the folder takes), which is renamed over the target at the end. Until then
+// a signal that ends the program removes it (platform/signals.h).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tahlos {
+
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { Discard(); }
+
+  // Creates the temporary file for target, with these permissions. Returns 0
+  // or the system's error number.
+  int Create(const std::string& target, mode_t mode);
+  bool Active() const { return !path_.empty(); }
+  int Fd() const { return fd_; }
+  // Hands the descriptor over (to a stdio stream, which closes it); the file
+  // stays in our care until Commit or Discard.
+  int ReleaseFd();
+  // Closes the descriptor if still ours and renames the file over the
+  // target. Returns 0 or the system's error number; after a failure the
+  // temporary file is still there for Discard.
+  int Commit();
+  // Closes and removes the temporary file.
+  void Discard();
+  const std::string& Path() const { return path_; }
+  const std::string& Target() const { return target_; }
+
+ private:
+  void Forget();
+
+  int fd_ = -1;
+  int ticket_ = -1;  // its place among the files a signal removes
+  std::string path_;
+  std::string target_;
+};
+
+// The temporary name for target: hidden, beside it, ".NAME.XXXXXX" with
+// XXXXXX left for a unique part; no longer than the target's own name when
+// that would pass name_max.
+std::string TempNameFor(const std::string& target, size_t name_max);
+
+// The permissions a new file gets (0666 less the umask).
+mode_t NewFileMode();
+
+}  // namespace tahlos
