@@ -1,2 +1,7 @@
-# The sound tests read and write sound files with libsndfile.
+# The sound tests read and write sound files with libsndfile, check the pack
+# the build made (and make it again), and install the program.
 target_link_libraries(test_sound PRIVATE PkgConfig::SNDFILE)
+add_dependencies(test_sound tahlos_sound_pack)
+target_compile_definitions(test_sound PRIVATE
+  TAHLOS_MAKE_PACK="$<TARGET_FILE:tahlos_make_pack>"
+  TAHLOS_CMAKE_COMMAND="${CMAKE_COMMAND}")

@@ -1,0 +1,135 @@
+// The sound pack the build makes: a file with sound in it for every cue the
+// show can name, each ball's call short enough to end before the next ball,
+// the same bytes on every build, installed beside the program.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cue_names.h"
+#include "platform/sound_library.h"
+#include "support/subprocess.h"
+
+namespace tahlos {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPack = std::string(TAHLOS_BINARY_DIR) + "/sounds";
+
+struct Wave {
+  SF_INFO info{};
+  std::vector<float> samples;
+  double Ms() const { return 1000.0 * static_cast<double>(samples.size()) / info.samplerate; }
+  // Root mean square level from..to ms.
+  double Rms(double from_ms, double to_ms) const {
+    const size_t a = static_cast<size_t>(from_ms * info.samplerate / 1000);
+    const size_t b = std::min(samples.size(), static_cast<size_t>(to_ms * info.samplerate / 1000));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += samples[i] * samples[i];
+    return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
+  }
+};
+
+Wave Read(const std::string& path) {
+  Wave w;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &w.info);
+  if (f == nullptr) return w;
+  w.samples.resize(static_cast<size_t>(w.info.frames * w.info.channels));
+  sf_readf_float(f, w.samples.data(), w.info.frames);
+  sf_close(f);
+  return w;
+}
+
+Wave PackFile(const std::string& name) {
+  const std::string file = FindNoCase(kPack, name);
+  return file.empty() ? Wave{} : Read(file);
+}
+
+TEST(SoundPack, EveryCueTheShowCanNameHasSoundInIt) {
+  for (const std::string& name : test::AllCueNames()) {
+    const Wave w = PackFile(name);
+    ASSERT_FALSE(w.samples.empty()) << name << " is missing or no WAV";
+    EXPECT_EQ(w.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << name;
+    EXPECT_EQ(w.info.samplerate, kSoundRate) << name;
+    EXPECT_EQ(w.info.channels, 1) << name;
+    EXPECT_GT(w.Rms(0, w.Ms()), 0.03) << name << " is (nearly) silent";
+    EXPECT_LT(w.Ms(), test::IsEffectName(name) ? 3000 : 2500) << name;
+  }
+}
+
+// At the starting pace a ball is drawn every 1000 ms plus the 250 ms or so of
+// its rise; its letter and number words must be said by then.
+TEST(SoundPack, EachBallIsCalledBeforeTheNextOneRises) {
+  const char letters[] = "BINGO";
+  for (int n = 1; n <= 100; ++n) {
+    std::vector<std::string> words = {std::string("snd") + letters[(n - 1) / 20] + ".WAV"};
+    if (n <= 20) {
+      words.push_back("snd" + std::to_string(n) + ".WAV");
+    } else {
+      words.push_back("snd" + std::to_string(n / 10) + "0.WAV");
+      if (n % 10 != 0) words.push_back("snd" + std::to_string(n % 10) + ".WAV");
+    }
+    double ms = 0;
+    for (const std::string& w : words) ms += PackFile(w).Ms();
+    EXPECT_LT(ms, 1250) << "ball " << n;
+  }
+}
+
+TEST(SoundPack, ApplauseRisesAndFades) {
+  const Wave w = PackFile("sndpotlesk.wav");
+  ASSERT_GE(w.Ms(), 2000);
+  ASSERT_LE(w.Ms(), 3000);
+  const double middle = w.Rms(w.Ms() / 2 - 300, w.Ms() / 2 + 300);
+  EXPECT_LT(w.Rms(0, 150), middle / 2);
+  EXPECT_LT(w.Rms(w.Ms() - 150, w.Ms()), middle / 2);
+}
+
+TEST(SoundPack, SameBytesEveryTime) {
+  const std::string dir = test::MakeTempDir() + "/pack";
+  test::RunOptions options;
+  options.args = {dir};
+  const test::RunResult made = test::RunProgram(TAHLOS_MAKE_PACK, options);
+  ASSERT_EQ(made.status, 0) << made.err;
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(kPack)) {
+    ++files;
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(test::ReadWholeFile(entry.path().string()) == test::ReadWholeFile(dir + "/" + name)) << name;
+  }
+  EXPECT_EQ(files, static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())));
+}
+
+// Installed, the program finds the pack under its prefix: with no files of
+// the operator's, the track of a show is the pack's and not silence.
+TEST(SoundPack, TheInstalledProgramHearsItsPack) {
+  const std::string dir = test::MakeTempDir();
+  test::RunOptions install;
+  install.args = {"--install", TAHLOS_BINARY_DIR, "--prefix", dir + "/prefix"};
+  const test::RunResult installed = test::RunProgram(TAHLOS_CMAKE_COMMAND, install);
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  EXPECT_TRUE(fs::exists(dir + "/prefix/share/tahlos/sounds/sndpotlesk.wav"));
+  fs::create_directories(dir + "/empty");
+  auto track = [&](const std::string& program, const std::string& name) {
+    test::RunOptions run;
+    run.cwd = dir;
+    run.args = {"2", "tickets.bin", "init"};
+    run.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", "5"},
+               {"TAHLOS_TIMEOUT_MS", "20000"}, {"TAHLOS_DRIVE_D", dir + "/empty"},
+               {"TAHLOS_AUDIO", dir + "/" + name}};
+    const test::RunResult result = test::RunProgram(program, run);
+    EXPECT_EQ(result.status, 3) << result.err;
+    return Read(dir + "/" + name);
+  };
+  const Wave from_install = track(dir + "/prefix/bin/tahlos", "installed.wav");
+  const Wave from_build = track(test::TahlosBinary(), "built.wav");
+  EXPECT_GT(from_install.Rms(0, from_install.Ms()), 0.01);
+  EXPECT_TRUE(from_install.samples == from_build.samples);
+}
+
+}  // namespace
+}  // namespace tahlos
