@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "draw/tah.h"
+
 namespace tahlos {
 
 std::array<TLos, PocetLosuMax + 1> Losy{};
@@ -31,6 +33,7 @@ void ResetGlobals() {
   KS = 0;
   RandomKS = {};
   DelayTime = 1000;
+  PozorujTahy(nullptr);
 }
 
 namespace {

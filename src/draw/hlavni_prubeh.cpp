@@ -107,37 +107,68 @@ void PockejPoTahu() {
   CekejNeboZrychli(false, DelayTime);
 }
 
+namespace {
+
+PozorovatelTahu& Pozorovatel() {
+  static PozorovatelTahu pozorovatel = nullptr;
+  return pozorovatel;
+}
+
+void Zastaveni(const Prubeh& p) {
+  if (Pozorovatel() != nullptr) Pozorovatel()(p);
+}
+
+}  // namespace
+
+void PozorujTahy(PozorovatelTahu pozorovatel) { Pozorovatel() = pozorovatel; }
+
+bool Tahni(Prubeh& p, Obraz& Koule1) {
+  // An invalid ticket set can outlast the drum; the game then simply ends.
+  if (NeprazdnePismeno(1) == 0) return false;
+  ++p.Poc;
+  KresliCisloTahu(static_cast<uint8_t>(p.Poc));
+  VylosujKouli(p.Pismeno, p.Cislo);
+  OznacCislo(p.Pismeno, p.Cislo);
+
+  KresliKouli(100, 430, 2, 25, p.Cislo, Pis[p.Pismeno]);
+  VyjedVen(Koule1);
+  PridejDoDesitky((p.Poc - 1) / 10 + 1, (p.Poc - 1) % 10 + 1, p.Cislo, Pis[p.Pismeno]);
+  OhlasKouli(p.Pismeno, p.Cislo);
+
+  ZjistiFigury(p.Poc, p.Pismeno, p.CekBinOld);
+  BonusovaKola(p.Poc, p.Cislo);
+  if (Bingo) {
+    AbsolutniVitez();
+    Zastaveni(p);
+    CekejNeboZrychli(true, DelayTime);
+    return false;
+  }
+  Zastaveni(p);
+  PockejPoTahu();
+  SmazVen(Koule1);
+  return true;
+}
+
 void HlavniPrubeh() {
   PripravHru();
   CekejNeboZrychli(true, 10);
   HrajSoubor("kppt.wav");
-  uint16_t Poc = 0;
-  uint8_t CekBinOld = 0;
-  for (;;) {
-    // An invalid ticket set can outlast the drum; the game then simply ends.
-    if (NeprazdnePismeno(1) == 0) return;
-    ++Poc;
-    KresliCisloTahu(static_cast<uint8_t>(Poc));
-    uint8_t Pismeno = 0;
-    uint8_t Cislo = 0;
-    VylosujKouli(Pismeno, Cislo);
-    OznacCislo(Pismeno, Cislo);
+  Prubeh p;
+  Obraz Koule1;
+  while (Tahni(p, Koule1)) {
+  }
+}
 
-    Obraz Koule1;
-    KresliKouli(100, 430, 2, 25, Cislo, Pis[Pismeno]);
-    VyjedVen(Koule1);
-    PridejDoDesitky((Poc - 1) / 10 + 1, (Poc - 1) % 10 + 1, Cislo, Pis[Pismeno]);
-    OhlasKouli(Pismeno, Cislo);
-
-    ZjistiFigury(Poc, Pismeno, CekBinOld);
-    BonusovaKola(Poc, Cislo);
-    if (Bingo) {
-      AbsolutniVitez();
-      CekejNeboZrychli(true, DelayTime);
-      return;
-    }
-    PockejPoTahu();
-    SmazVen(Koule1);
+void PokracujPoTahu(Prubeh p, Obraz Koule1) {
+  if (Bingo) {
+    CekejNeboZrychli(true, DelayTime);
+    return;
+  }
+  Cekani = false;
+  CekejNeboZrychli(true, DelayTime);
+  CekejNeboZrychli(false, DelayTime);
+  SmazVen(Koule1);
+  while (Tahni(p, Koule1)) {
   }
 }
 

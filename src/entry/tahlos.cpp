@@ -15,6 +15,7 @@
 #include "entry/tisk.h"
 #include "entry/vytvor_losy.h"
 #include "entry/works.h"
+#include "journal/journal.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/halt.h"
@@ -103,6 +104,19 @@ void SpustGrafiku() {
   if (!TheHost().StartGraphics(proc)) Fail(proc.empty() ? std::string("graphics cannot start") : proc);
 }
 
+// The credits end the program; a show that has run to their end needs its
+// journal no more.
+void ZaverecneTitulky() {
+  try {
+    KonecneTitulky();
+  } catch (const Halt& h) {
+    if (h.status == 0 && !h.closed) journal::Skonci();
+    throw;
+  }
+  journal::Skonci();
+  Exit(0);
+}
+
 void Prubeh(const Parametry& p) {
   TextColor(7);
   ClrScr();
@@ -119,25 +133,33 @@ void Prubeh(const Parametry& p) {
   }
   Soubor = std::string(p[2]);
   OverPredem(p);
-  ProKazde(p, "init", [] { VytvorLosy(); });
+  ProKazde(p, "init", [] {
+    VytvorLosy();
+    journal::ZapomenStarouHru();
+  });
   InitLosy();
   ProKazde(p, "check", ZjistiKvalituVsechLosu);
   ProKazde(p, "print", PrintLosy);
   ProKazde(p, "works", MSWorks40);
   for (int los = 1; los <= PocetLosu; ++los) Score[static_cast<size_t>(los)] = 0;
+  const bool pokracuje = journal::NabidniPokracovani();
   SpustGrafiku();
   ZmenBarvu(8, 38);
-  Titulky();
+  if (!pokracuje) Titulky();
   ZmenBarvu(2, 23);
   ZmenBarvu(13, 8);
   KresliDzban(100, 330);
   KresliKomponenty();
   InitScore();
-  PocatecniKredity(p);
+  if (!pokracuje) PocatecniKredity(p);
   DefGrafKurzor(0, 0, CursorMySipka);
-  HlavniPrubeh();
-  KonecneTitulky();
-  Exit(0);
+  journal::Zacni();
+  if (pokracuje) {
+    journal::PokracujVeHre();
+  } else {
+    HlavniPrubeh();
+  }
+  ZaverecneTitulky();
 }
 
 }  // namespace

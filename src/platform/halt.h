@@ -10,6 +10,7 @@ namespace tahlos {
 
 struct Halt {
   int status;
+  bool closed = false;  // the window was closed: an end the program did not choose
 };
 
 // Ends the program with the given exit status.

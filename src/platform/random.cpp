@@ -1,6 +1,7 @@
 #include "platform/random.h"
 
 #include <random>
+#include <sstream>
 
 #include "platform/host.h"
 
@@ -29,6 +30,23 @@ int Random(int n) {
     draw = Generator()();
   } while (draw >= limit);
   return static_cast<int>(draw % range);
+}
+
+std::string GeneratorState() {
+  std::ostringstream out;
+  out << Generator();
+  return out.str();
+}
+
+bool RestoreGeneratorState(const std::string& state) {
+  std::istringstream in(state);
+  std::mt19937_64 restored;
+  in >> restored;
+  if (in.fail()) return false;
+  in >> std::ws;
+  if (!in.eof()) return false;
+  Generator() = restored;
+  return true;
 }
 
 }  // namespace tahlos

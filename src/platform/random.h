@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tahlos {
 
@@ -10,5 +11,11 @@ void Randomize();
 void RandSeed(uint64_t seed);
 // A uniform integer in 0..n-1 (n >= 1), without modulo bias.
 int Random(int n);
+
+// The generator's whole state as text, and back: the draws after a restore
+// are those that followed the state when it was taken. False (and the
+// generator unchanged) for a text that is no state.
+std::string GeneratorState();
+bool RestoreGeneratorState(const std::string& state);
 
 }  // namespace tahlos

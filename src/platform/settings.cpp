@@ -48,6 +48,12 @@ const std::string& ScriptFile(const std::string& path) {
   return path;
 }
 
+Resume ResumeAnswer(const std::string& text) {
+  if (text == "yes") return Resume::Yes;
+  if (text == "no") return Resume::No;
+  Fail("TAHLOS_RESUME: unknown value '" + text + "' (use yes or no)");
+}
+
 Settings Read() {
   Settings s;
   if (auto v = Env("TAHLOS_VIDEO")) s.video = *v;
@@ -67,6 +73,8 @@ Settings Read() {
   if (auto v = Env("TAHLOS_SOUND")) s.sound = OnOff("TAHLOS_SOUND", *v);
   if (auto v = Env("TAHLOS_VOLUME")) s.volume = WholeNumber<int>("TAHLOS_VOLUME", *v, 0, 100);
   if (auto v = Env("TAHLOS_AUDIO")) s.audio = *v;
+  if (auto v = Env("TAHLOS_JOURNAL")) s.journal = *v;
+  if (auto v = Env("TAHLOS_RESUME")) s.resume = ResumeAnswer(*v);
   return s;
 }
 

@@ -7,6 +7,9 @@
 
 namespace tahlos {
 
+// Whether to go on with an interrupted show found in its journal.
+enum class Resume { Ask, Yes, No };
+
 struct Settings {
   std::string video = "window";          // TAHLOS_VIDEO: window | headless
   bool fullscreen = false;               // TAHLOS_FULLSCREEN=1
@@ -25,6 +28,8 @@ struct Settings {
   bool sound = true;                     // TAHLOS_SOUND=off: no playback in the window
   int volume = 80;                       // TAHLOS_VOLUME: 0..100
   std::string audio;                     // TAHLOS_AUDIO: WAV file of what would be heard
+  std::string journal;                   // TAHLOS_JOURNAL: file; empty = the tickets file + ".show"
+  Resume resume = Resume::Ask;           // TAHLOS_RESUME: yes | no
 };
 
 // Reads the environment once; later calls return the same values until

@@ -593,7 +593,7 @@ void WindowHost::DrainEvents(bool always) {
   last_drain_us_ = now;
   SDL_Event e;
   while (!closed_ && SDL_PollEvent(&e)) Handle(e);
-  if (closed_) throw Halt{0};
+  if (closed_) throw Halt{0, true};
   if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
 }
 

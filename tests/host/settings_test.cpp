@@ -18,6 +18,7 @@ constexpr const char* kVariables[] = {
     "TAHLOS_OPERATOR", "TAHLOS_SHOTS", "TAHLOS_TIMEOUT_MS", "TAHLOS_CUELOG",
     "TAHLOS_DRIVE_D", "TAHLOS_LPT1", "TAHLOS_RECORD",
     "TAHLOS_SOUND", "TAHLOS_VOLUME", "TAHLOS_AUDIO",
+    "TAHLOS_JOURNAL", "TAHLOS_RESUME",
 };
 
 // Clears the program's variables for one test and reads the settings afresh
@@ -59,6 +60,8 @@ TEST_F(SettingsTest, Defaults) {
   EXPECT_TRUE(s.sound);
   EXPECT_EQ(s.volume, 80);
   EXPECT_EQ(s.audio, "");
+  EXPECT_EQ(s.journal, "");
+  EXPECT_EQ(s.resume, Resume::Ask);
 }
 
 TEST_F(SettingsTest, ReadsEveryVariable) {
@@ -76,6 +79,8 @@ TEST_F(SettingsTest, ReadsEveryVariable) {
   setenv("TAHLOS_SOUND", "off", 1);
   setenv("TAHLOS_VOLUME", "0", 1);
   setenv("TAHLOS_AUDIO", "show.wav", 1);
+  setenv("TAHLOS_JOURNAL", "show.journal", 1);
+  setenv("TAHLOS_RESUME", "yes", 1);
   const Settings& s = GetSettings();
   EXPECT_EQ(s.video, "headless");
   EXPECT_TRUE(s.fullscreen);
@@ -91,6 +96,11 @@ TEST_F(SettingsTest, ReadsEveryVariable) {
   EXPECT_FALSE(s.sound);
   EXPECT_EQ(s.volume, 0);
   EXPECT_EQ(s.audio, "show.wav");
+  EXPECT_EQ(s.journal, "show.journal");
+  EXPECT_EQ(s.resume, Resume::Yes);
+  setenv("TAHLOS_RESUME", "no", 1);
+  ReloadSettings();
+  EXPECT_EQ(GetSettings().resume, Resume::No);
 }
 
 TEST_F(SettingsTest, BadValuesStopWithOneLine) {
@@ -104,7 +114,8 @@ TEST_F(SettingsTest, BadValuesStopWithOneLine) {
       {"TAHLOS_TIMEOUT_MS", "-3"},   {"TAHLOS_TIMEOUT_MS", "5000000000"}, {"TAHLOS_TIMEOUT_MS", " 10"},
       {"TAHLOS_FULLSCREEN", "yes"},  {"TAHLOS_OPERATOR", "manual"},
       {"TAHLOS_SOUND", "quiet"},     {"TAHLOS_VOLUME", "101"},       {"TAHLOS_VOLUME", "-1"},
-      {"TAHLOS_VOLUME", "loud"},
+      {"TAHLOS_VOLUME", "loud"},     {"TAHLOS_RESUME", "ano"},
+      {"TAHLOS_RESUME", "YES"},
   };
   for (const Case& c : cases) {
     setenv(c.name, c.value, 1);

@@ -1,0 +1,36 @@
+// The journal: at the pause after every draw the whole game goes to a file
+// beside the tickets file (TAHLOS_JOURNAL, or the tickets file + ".show"), so
+// that a show ended by accident (the quit dialog, a closed window, a kill, a
+// power cut) can be taken up again at that pause. It stands beside the show:
+// it reads the game's state at the main loop's stable point and charges no
+// clock time; to go on, it puts the state back and redraws the screen with
+// the show's own routines.
+#pragma once
+
+#include <string>
+
+namespace tahlos::journal {
+
+// The journal's file for the tickets file of this run.
+std::string Cesta();
+
+// `init` has made new tickets: the journal of the old ones goes.
+void ZapomenStarouHru();
+
+// Before graphics, once the tickets are loaded: finds the journal and, when
+// it is this show's, asks (or TAHLOS_RESUME answers) whether to go on. True:
+// the game's state is back in place and the show goes on from its pause.
+// A journal that is not this show's is named in one line and left alone.
+bool NabidniPokracovani();
+
+// From here on the journal is written after every draw.
+void Zacni();
+
+// Draws what the audience saw at the journaled pause on the main screen just
+// built, then goes on with the game from that pause.
+void PokracujVeHre();
+
+// The show has run to the end of its credits: the journal goes.
+void Skonci();
+
+}  // namespace tahlos::journal

@@ -1,0 +1,139 @@
+// The journal of the real program: written at the pause after every draw,
+// the show the same with it as without, left by every end but the credits'.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "show_run.h"
+
+namespace tahlos::test {
+namespace {
+
+constexpr uint64_t kSeed = 424242;
+
+int Count(const std::string& text, char c) { return static_cast<int>(std::count(text.begin(), text.end(), c)); }
+
+bool HasCue(const std::vector<Cue>& cues, const std::string& name) {
+  return FindCue(cues, 0, name) != cues.size();
+}
+
+TEST(Journal, TheShowIsTheSameWithItAsWithout) {
+  ShowRun with = Show(NewShowDir(8), 8, kSeed);
+  ShowRun without = Show(NewShowDir(8), 8, kSeed);
+  std::filesystem::copy_file(with.dir + "/t.bin", without.dir + "/t.bin",
+                             std::filesystem::copy_options::overwrite_existing);
+  // A journal that cannot be written: the show goes on without one.
+  without.env = {{"TAHLOS_JOURNAL", without.dir + "/no-such-folder/show"}};
+
+  const RunResult a = RunShow(with);
+  const RunResult b = RunShow(without);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.err, "");
+  EXPECT_EQ(Count(b.err, '\n'), 1) << b.err;
+  EXPECT_NE(b.err.find("no-such-folder/show"), std::string::npos) << b.err;
+  EXPECT_NE(b.err.find("the show goes on"), std::string::npos) << b.err;
+
+  const std::string cues = ReadWholeFile(with.dir + "/cues.txt");
+  EXPECT_TRUE(cues.ends_with("\\sndopravdu.WAV\n"));
+  EXPECT_EQ(cues, ReadWholeFile(without.dir + "/cues.txt"));
+  EXPECT_EQ(ReadWholeFile(with.dir + "/shots/exit.png"), ReadWholeFile(without.dir + "/shots/exit.png"));
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(with.dir))) << "the credits have run: the journal goes";
+  EXPECT_TRUE(FilesStarting(with.dir, ".t.bin.show").empty());
+}
+
+TEST(Journal, HoldsTheLastPausedDrawWhenTheShowStops) {
+  ShowRun run = Show(NewShowDir(6), 6, kSeed);
+  for (uint32_t timeout : {40000u, 90000u, 150000u}) {
+    run.timeout_ms = timeout;
+    const RunResult r = RunShow(run);
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::optional<journal::Zaznam> z = ReadJournal(JournalPath(run.dir));
+    ASSERT_TRUE(z.has_value()) << "timeout " << timeout;
+    const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
+    const int balls = static_cast<int>(std::count_if(cues.begin(), cues.end(), [](const Cue& c) { return IsLetterCue(c.path); }));
+    // The draw whose ball was announced last, or the one before it when the
+    // show stopped before that draw's pause.
+    EXPECT_TRUE(static_cast<int>(z->tazena.size()) == balls || static_cast<int>(z->tazena.size()) == balls - 1)
+        << z->tazena.size() << " journaled, " << balls << " announced";
+    EXPECT_LE(z->hodiny, timeout);
+    EXPECT_EQ(z->PocetLosu, 6);
+    int drum = 0;
+    for (int L = 1; L <= 5; ++L) drum += z->MaxRand[L];
+    EXPECT_EQ(drum + static_cast<int>(z->tazena.size()), 100);
+    // Every drawn number is marked on every ticket that holds it, and nothing else.
+    for (int t = 1; t <= 6; ++t)
+      for (int c = 1; c <= 5; ++c)
+        for (int row = 1; row <= 5; ++row) {
+          const int cell = z->Losy[t][c][row];
+          const int number = cell > 110 ? cell - 110 : cell;
+          const bool drawn = std::find(z->tazena.begin(), z->tazena.end(), number) != z->tazena.end();
+          EXPECT_EQ(cell > 110, drawn) << "ticket " << t << " cell " << c << "," << row;
+        }
+  }
+}
+
+TEST(Journal, IsLeftByTheQuitDialogAndGoesAfterTheCredits) {
+  ShowRun run = Show(NewShowDir(8), 8, kSeed);
+  run.timeout_ms = 60000;
+  ASSERT_EQ(RunShow(run).status, 3);
+  const std::string journal = ReadWholeFile(JournalPath(run.dir));
+  ASSERT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
+
+  // Taken up again, and quit in its first pause.
+  run.timeout_ms.reset();
+  run.resume = "yes";
+  run.auto_operator = false;
+  WriteWholeFile(run.dir + "/quit.txt", "at 100 key ctrl+q\nat 100 key a\n");
+  run.env = {{"TAHLOS_INPUT", run.dir + "/quit.txt"}};
+  const RunResult quit = RunShow(run);
+  ASSERT_EQ(quit.status, 0) << quit.err;
+  EXPECT_FALSE(HasCue(ReadCues(run.dir + "/cues.txt"), "\\sndkonec.WAV")) << "quit before the credits";
+  EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), journal) << "a quit by mistake can be taken back";
+
+  run.auto_operator = true;
+  run.env = {};
+  const RunResult end = RunShow(run);
+  ASSERT_EQ(end.status, 0) << end.err;
+  EXPECT_TRUE(ReadWholeFile(run.dir + "/cues.txt").ends_with("\\sndopravdu.WAV\n"));
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(run.dir)));
+}
+
+TEST(Journal, ToolsLeaveItAndInitRemovesIt) {
+  ShowRun run = Show(NewShowDir(5), 5, kSeed);
+  run.timeout_ms = 60000;
+  ASSERT_EQ(RunShow(run).status, 3);
+  const std::string journal = ReadWholeFile(JournalPath(run.dir));
+  ASSERT_FALSE(journal.empty());
+  // The tools run as before and leave the journal alone.
+  run.timeout_ms = 0;
+  run.resume = "yes";
+  run.env = {{"TAHLOS_LPT1", run.dir + "/printer.txt"}};
+  for (const char* tool : {"check", "print"}) {
+    run.words = {tool};
+    const RunResult r = RunShow(run);
+    EXPECT_EQ(r.status, 3) << tool << ": " << r.err;
+    EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), journal) << tool;
+  }
+
+  run.words = {"init"};
+  const RunResult init = RunShow(run);
+  EXPECT_EQ(init.status, 3) << init.err;
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(run.dir))) << "new tickets: the old show cannot go on";
+  EXPECT_EQ(init.err.find("Journal"), std::string::npos) << init.err;
+}
+
+TEST(Journal, StaleTemporariesOfAKilledWriteAreRemovedAtStart) {
+  ShowRun run = Show(NewShowDir(3), 3, kSeed);
+  WriteWholeFile(run.dir + "/.t.bin.show.new-Ab12Cd", "half");
+  WriteWholeFile(run.dir + "/.t.bin.show.new-notours", "someone else's");
+  run.timeout_ms = 0;
+  RunShow(run);
+  EXPECT_FALSE(std::filesystem::exists(run.dir + "/.t.bin.show.new-Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(run.dir + "/.t.bin.show.new-notours"));
+}
+
+}  // namespace
+}  // namespace tahlos::test

@@ -1,0 +1,109 @@
+#include "show_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tahlos::test {
+
+std::string NewShowDir(int tickets) {
+  ShowRun run;
+  run.dir = MakeTempDir();
+  run.tickets = tickets;
+  run.words = {"init"};
+  run.timeout_ms = 0;  // only the tickets: the show stops at once
+  RunShow(run);
+  return run.dir;
+}
+
+ShowRun Show(const std::string& dir, int tickets, uint64_t seed) {
+  ShowRun run;
+  run.dir = dir;
+  run.tickets = tickets;
+  run.seed = seed;
+  return run;
+}
+
+RunResult RunShow(const ShowRun& run) {
+  RunOptions o;
+  o.args = {std::to_string(run.tickets), "t.bin"};
+  o.args.insert(o.args.end(), run.words.begin(), run.words.end());
+  o.cwd = run.dir;
+  o.input = run.input;
+  o.env = {{"TAHLOS_VIDEO", "headless"},
+           {"TAHLOS_SEED", std::to_string(run.seed)},
+           {"TAHLOS_OPERATOR", run.auto_operator ? std::optional<std::string>("auto") : std::nullopt},
+           {"TAHLOS_CUELOG", run.dir + "/cues.txt"},
+           {"TAHLOS_SHOTS", run.dir + "/shots"},
+           {"TAHLOS_TIMEOUT_MS",
+            run.timeout_ms ? std::optional<std::string>(std::to_string(*run.timeout_ms)) : std::nullopt},
+           {"TAHLOS_RESUME", run.resume},
+           {"TAHLOS_JOURNAL", std::nullopt},
+           {"TAHLOS_INPUT", std::nullopt},
+           {"TAHLOS_RECORD", std::nullopt}};
+  o.env.insert(o.env.end(), run.env.begin(), run.env.end());
+  std::filesystem::create_directories(run.dir + "/shots");
+  std::filesystem::remove(run.dir + "/cues.txt");
+  return RunProgram(TahlosBinary(), o);
+}
+
+std::vector<Cue> ReadCues(const std::string& path) {
+  std::vector<Cue> cues;
+  std::istringstream in(ReadWholeFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    cues.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, tab))), line.substr(tab + 1)});
+  }
+  return cues;
+}
+
+std::string JournalPath(const std::string& dir) { return dir + "/t.bin.show"; }
+
+std::optional<journal::Zaznam> ReadJournal(const std::string& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  journal::Vada vada;
+  std::string why;
+  return journal::Precti(ReadWholeFile(path), vada, why);
+}
+
+bool IsLetterCue(const std::string& path) {
+  static const char* const kLetters[] = {"\\sndB.WAV", "\\sndI.WAV", "\\sndN.WAV", "\\sndG.WAV", "\\sndO.WAV"};
+  for (const char* l : kLetters)
+    if (path.ends_with(l)) return true;
+  return false;
+}
+
+bool IsBonusCue(const std::string& path) {
+  return path.ends_with("\\sndkolostes.WAV") || path.ends_with("\\sndcililink.WAV");
+}
+
+size_t NthLetterCue(const std::vector<Cue>& cues, int n) {
+  for (size_t i = 0; i < cues.size(); ++i)
+    if (IsLetterCue(cues[i].path) && --n == 0) return i;
+  return cues.size();
+}
+
+size_t FindCue(const std::vector<Cue>& cues, size_t from, const std::string& name) {
+  for (size_t i = from; i < cues.size(); ++i)
+    if (cues[i].path.ends_with(name)) return i;
+  return cues.size();
+}
+
+std::vector<std::string> Paths(const std::vector<Cue>& cues, size_t from, size_t to) {
+  std::vector<std::string> paths;
+  for (size_t i = from; i < to && i < cues.size(); ++i) paths.push_back(cues[i].path);
+  return paths;
+}
+
+std::vector<std::string> FilesStarting(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace tahlos::test

@@ -1,0 +1,60 @@
+// Runs of the real program for the journal's tests: a headless show in a
+// folder of its own, its cue log, its journal and its screenshots.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "journal/zaznam.h"
+#include "support/subprocess.h"
+
+namespace tahlos::test {
+
+struct Cue {
+  uint32_t ms;
+  std::string path;
+};
+
+struct ShowRun {
+  std::string dir;        // the show's folder: t.bin, its journal, cues.txt, shots/
+  int tickets = 5;
+  uint64_t seed = 1;
+  bool auto_operator = true;
+  std::optional<uint32_t> timeout_ms;
+  std::optional<std::string> resume;  // TAHLOS_RESUME
+  std::string input;                  // standard input (the resume question's answer)
+  std::vector<std::string> words;     // after the tickets file, e.g. {"init"}
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;  // more settings
+};
+
+// A folder with a fresh tickets file of n tickets made by `init`.
+std::string NewShowDir(int tickets);
+
+RunResult RunShow(const ShowRun& run);
+
+// A run of the show in dir.
+ShowRun Show(const std::string& dir, int tickets, uint64_t seed);
+
+std::vector<Cue> ReadCues(const std::string& path);
+std::string JournalPath(const std::string& dir);
+std::optional<journal::Zaznam> ReadJournal(const std::string& path);
+
+// A letter cue: the first cue of a drawn ball.
+bool IsLetterCue(const std::string& path);
+// The cue that opens a bonus round.
+bool IsBonusCue(const std::string& path);
+// The index of the n-th letter cue (n from 1), or the size when there is none.
+size_t NthLetterCue(const std::vector<Cue>& cues, int n);
+// The index of the first cue at or after from whose path ends with name.
+size_t FindCue(const std::vector<Cue>& cues, size_t from, const std::string& name);
+
+// Paths only, from..to.
+std::vector<std::string> Paths(const std::vector<Cue>& cues, size_t from, size_t to);
+
+// Files in dir whose names start with prefix.
+std::vector<std::string> FilesStarting(const std::string& dir, const std::string& prefix);
+
+}  // namespace tahlos::test
