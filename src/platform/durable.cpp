@@ -75,7 +75,8 @@ std::optional<std::string> WriteDurably(const std::string& path, std::string_vie
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
+    // A name that no file can have is no file either.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return std::nullopt;
     why = SystemReason(errno);
     return std::string();
   }

@@ -15,7 +15,7 @@ namespace tahlos {
 // file behind.
 std::optional<std::string> WriteDurably(const std::string& path, std::string_view bytes);
 
-// The whole file; nullopt when it does not exist. why gets the reason when
+// The whole file; nullopt when it does not exist (or no file can have that name). why gets the reason when
 // it exists but cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why);
 
