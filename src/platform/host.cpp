@@ -7,11 +7,17 @@
 #include "platform/headless_host.h"
 #include "platform/host_base.h"
 #include "platform/settings.h"
+#include "platform/watch.h"
 #include "platform/window_host.h"
 
 namespace tahlos {
 
 namespace {
+
+BesideMaker& Maker() {
+  static BesideMaker maker = nullptr;
+  return maker;
+}
 
 std::unique_ptr<Host>& Installed() {
   static std::unique_ptr<Host> host;
@@ -50,11 +56,15 @@ std::unique_ptr<Host> MakeHost() {
   } else {
     Fail("TAHLOS_VIDEO: unknown value '" + settings.video + "' (use window or headless)");
   }
-  if (auto* base = dynamic_cast<HostBase*>(host.get()); base != nullptr && !settings.record.empty())
-    base->Record(settings.record);
-  if (auto* base = dynamic_cast<HostBase*>(host.get()); base != nullptr && !settings.audio.empty())
+  auto* base = dynamic_cast<HostBase*>(host.get());
+  if (base != nullptr && !settings.record.empty()) base->Record(settings.record);
+  if (base != nullptr && !settings.audio.empty())
     base->AddPlayer(MakeTrackPlayer(settings.audio, base->Sounds(), settings.volume));
+  if (base != nullptr && Maker() != nullptr) Maker()(*base, settings);
   return host;
 }
+
+void SetBesideMaker(BesideMaker maker) { Maker() = maker; }
+BesideMaker GetBesideMaker() { return Maker(); }
 
 }  // namespace tahlos

@@ -90,7 +90,10 @@ void HostBase::PassOwed(uint64_t extra_us) {
   if (us > 0) Pass(us);
 }
 
-void HostBase::Delay(uint32_t ms) { PassOwed(uint64_t{ms} * 1000); }
+void HostBase::Delay(uint32_t ms) {
+  Tell([&](HostWatcher& w) { w.Delaying(Millis(), ms); });
+  PassOwed(uint64_t{ms} * 1000);
+}
 
 void HostBase::Work(uint32_t ops, uint32_t pixels) {
   if (pixels == 0) {
@@ -106,13 +109,16 @@ bool HostBase::KeyPressed() {
   Charge(kPollCostNs);
   if (!in_graphics_) return TerminalKeyPressed();
   PumpEvents();
-  return pending_scan_.has_value() || !keys_.empty();
+  const bool waiting = pending_scan_.has_value() || !keys_.empty();
+  Tell([&](HostWatcher& w) { w.KeyTested(Millis(), waiting); });
+  return waiting;
 }
 
 uint8_t HostBase::ReadKey() {
   if (pending_scan_) {
     uint8_t scan = *pending_scan_;
     pending_scan_.reset();
+    Tell([&](HostWatcher& w) { w.KeyRead(Millis(), scan); });
     return scan;
   }
   if (!in_graphics_) return TerminalReadKey();
@@ -125,6 +131,7 @@ uint8_t HostBase::ReadKey() {
   PcKey key = keys_.front();
   keys_.pop_front();
   if (key.ascii == 0) pending_scan_ = key.scan;
+  Tell([&](HostWatcher& w) { w.KeyRead(Millis(), key.ascii); });
   return key.ascii;
 }
 
@@ -141,7 +148,20 @@ MouseState HostBase::MouseStatus() {
   PumpEvents();
   MouseState state{buttons_ | latched_, x_, y_};
   latched_ = 0;
+  Tell([&](HostWatcher& w) { w.MousePolled(Millis(), state); });
+  if (click_stage_ == 1) {
+    FeedButton(kLeftButton, true);
+    click_stage_ = 2;
+  } else if (click_stage_ == 2 && (state.buttons & kLeftButton) != 0) {
+    FeedButton(kLeftButton, false);
+    click_stage_ = 0;
+  }
   return state;
+}
+
+void HostBase::ClickAt(int x, int y) {
+  FeedMotion(x, y);
+  click_stage_ = 1;
 }
 
 void HostBase::FeedButton(int button_bit, bool down) {
@@ -164,6 +184,7 @@ void HostBase::ShowCursor(bool shown) {
   } else {
     --cursor_level_;
   }
+  Tell([&](HostWatcher& w) { w.CursorShown(Millis(), CursorShown()); });
 }
 
 void HostBase::SetMousePos(int x, int y) { FeedMotion(x, y); }
@@ -204,6 +225,7 @@ void HostBase::Cue(std::string_view path) {
   }
   for (auto& player : players_) player->Cue(now, path);
   OnCue(path);
+  Tell([&](HostWatcher& w) { w.Cued(now, path); });
 }
 
 // --- sound

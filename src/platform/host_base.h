@@ -21,6 +21,7 @@
 #include "platform/recorder.h"
 #include "platform/script.h"
 #include "platform/sound.h"
+#include "platform/watch.h"
 
 namespace tahlos {
 
@@ -87,6 +88,14 @@ class HostBase : public Host, public WorkSink {
   void EndSound(uint32_t end_ms);
   // Where the players find each cue's sound (one decoded copy for all).
   const std::shared_ptr<CueLibrary>& Sounds();
+  // --- beside the show: watchers see what the host sees; a side window
+  // (the window host serves it; other hosts drop it)
+  void AddWatcher(std::unique_ptr<HostWatcher> watcher) { watchers_.push_back(std::move(watcher)); }
+  virtual void AddSideWindow(std::unique_ptr<SideWindow> /*window*/) {}
+  // A completed left click at (x, y) that the show cannot miss: the cursor
+  // moves there now, the button goes down once a poll has seen the new place
+  // and up once a poll has seen it down.
+  void ClickAt(int x, int y);
 
   // --- cues named so far: (clock ms, path)
   const std::vector<std::pair<uint32_t, std::string>>& CueRecords() const { return cues_; }
@@ -101,6 +110,11 @@ class HostBase : public Host, public WorkSink {
   virtual void OnCue(std::string_view /*path*/) {}
   // A sound file cannot be decoded (said once per file).
   virtual void NoteSound(const std::string& line);
+  // Tells every watcher.
+  template <typename F>
+  void Tell(F&& f) {
+    for (auto& w : watchers_) f(*w);
+  }
 
   // Adds to the time owed; whole milliseconds are passed on at once.
   void Charge(uint64_t ns);
@@ -136,6 +150,8 @@ class HostBase : public Host, public WorkSink {
   std::FILE* cuelog_ = nullptr;  // opened at the first cue
 
   std::unique_ptr<AutoOperator> operator_;
+  std::vector<std::unique_ptr<HostWatcher>> watchers_;
+  int click_stage_ = 0;  // ClickAt: 1 press at the next poll, 2 release at the next
   std::unique_ptr<Recorder> recorder_;
   std::string record_path_;
 

@@ -54,6 +54,11 @@ Resume ResumeAnswer(const std::string& text) {
   Fail("TAHLOS_RESUME: unknown value '" + text + "' (use yes or no)");
 }
 
+const std::string& Language(const std::string& text) {
+  if (text != "cs" && text != "en") Fail("TAHLOS_LANG: unknown value '" + text + "' (use cs or en)");
+  return text;
+}
+
 Settings Read() {
   Settings s;
   if (auto v = Env("TAHLOS_VIDEO")) s.video = *v;
@@ -75,6 +80,10 @@ Settings Read() {
   if (auto v = Env("TAHLOS_AUDIO")) s.audio = *v;
   if (auto v = Env("TAHLOS_JOURNAL")) s.journal = *v;
   if (auto v = Env("TAHLOS_RESUME")) s.resume = ResumeAnswer(*v);
+  if (auto v = Env("TAHLOS_PRESENTER")) s.presenter = Switch("TAHLOS_PRESENTER", *v, "1");
+  if (auto v = Env("TAHLOS_SHOW_DISPLAY")) s.show_display = WholeNumber<int>("TAHLOS_SHOW_DISPLAY", *v, 0, 63);
+  if (auto v = Env("TAHLOS_LANG")) s.lang = Language(*v);
+  if (auto v = Env("TAHLOS_STATE")) s.state = *v;
   return s;
 }
 

@@ -30,6 +30,10 @@ struct Settings {
   std::string audio;                     // TAHLOS_AUDIO: WAV file of what would be heard
   std::string journal;                   // TAHLOS_JOURNAL: file; empty = the tickets file + ".show"
   Resume resume = Resume::Ask;           // TAHLOS_RESUME: yes | no
+  bool presenter = false;                // TAHLOS_PRESENTER=1: the operator's window beside the show
+  std::optional<int> show_display;       // TAHLOS_SHOW_DISPLAY: 0-based; none = the last display
+  std::string lang = "cs";               // TAHLOS_LANG: cs | en, the operator's window
+  std::string state;                     // TAHLOS_STATE: file or FIFO receiving JSON lines
 };
 
 // Reads the environment once; later calls return the same values until

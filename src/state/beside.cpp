@@ -1,0 +1,22 @@
+#include "state/beside.h"
+
+#include <memory>
+
+#include "platform/host_base.h"
+#include "platform/settings.h"
+#include "state/state_model.h"
+#include "state/state_stream.h"
+
+namespace tahlos {
+
+void MakeBeside(HostBase& host, const Settings& settings) {
+  if (settings.state.empty() && !settings.presenter) return;
+  auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
+  if (!settings.state.empty()) {
+    auto stream = std::make_shared<StateStream>(settings.state);
+    model->Listen([stream](uint32_t ms, const ShowState& state) { stream->Write(ms, state); });
+  }
+  host.AddWatcher(std::move(model));
+}
+
+}  // namespace tahlos

@@ -1,0 +1,13 @@
+// What runs beside the show, made once the host exists: the state model with
+// its stream (TAHLOS_STATE) and the operator's window (TAHLOS_PRESENTER).
+// Nothing is made when neither is asked for.
+#pragma once
+
+namespace tahlos {
+
+class HostBase;
+struct Settings;
+
+void MakeBeside(HostBase& host, const Settings& settings);
+
+}  // namespace tahlos

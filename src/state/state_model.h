@@ -1,0 +1,84 @@
+// The state model: watches the host (cues, polls, key tests and reads,
+// delays) and reads the game's variables, and keeps one ShowState up to
+// date. It never writes game state and never calls the host back, so it
+// charges no clock time. Listeners hear of every change, with its clock time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/watch.h"
+#include "state/show_state.h"
+
+namespace tahlos {
+
+class StateModel final : public HostWatcher {
+ public:
+  using Listener = std::function<void(uint32_t ms, const ShowState& state)>;
+
+  // in_graphics tells whether the show has left text mode.
+  explicit StateModel(std::function<bool()> in_graphics);
+
+  const ShowState& Current() const { return state_; }
+  void Listen(Listener listener) { listeners_.push_back(std::move(listener)); }
+
+  // --- HostWatcher
+  void Cued(uint32_t ms, std::string_view path) override;
+  void MousePolled(uint32_t ms, const MouseState& mouse) override;
+  void KeyTested(uint32_t ms, bool waiting) override;
+  void KeyRead(uint32_t ms, uint8_t code) override;
+  void Delaying(uint32_t ms, uint32_t delay_ms) override;
+
+ private:
+  // Where the show stands in a wait (CekejNeboZrychli), as its polls show it.
+  enum class Wait : uint8_t { None, Polling, Paused, Ticket, Quit, Running };
+  // Who is being paid when money changes.
+  enum class Payer : uint8_t { None, Figure, Dice, Wheel, Duel };
+  // What the next number cue says.
+  enum class Expect : uint8_t { Nothing, WheelTicket, DuelFirst, DuelSecond, WheelMoney, Absolute };
+
+  void Update(uint32_t ms);
+  void ReadGame(uint32_t ms);
+  void NewDraw(uint8_t number);
+  void PayChanges();
+  void LeaveWait() { wait_ = Wait::None; }
+  void BeginWait();
+  void StartRunning(uint32_t ms);
+  uint32_t WaitLength() const;
+  void ClassifyCue(std::string_view name);
+  void WheelCue(std::string_view name, int number);
+  void DuelCue(std::string_view name, int number);
+  void NumberCue(int number);
+  Mode CurrentMode() const;
+
+  std::function<bool()> in_graphics_;
+  std::vector<Listener> listeners_;
+  ShowState state_;
+  ShowState published_;
+
+  bool game_started_ = false;  // the drum has been filled for the game
+  bool credits_ = false;
+  bool absolute_paused_ = false;
+  Wait wait_ = Wait::None;
+  bool last_was_poll_ = false;
+  bool ending_wait_ = false;     // a right press: the wait ends after its step
+  uint32_t wait_length_ = 0;
+  uint32_t next_wait_ = 0;       // the length of the next wait, when a round has set it
+  uint32_t counted_ = 0;         // ms of the wait counted so far (10 ms steps)
+  int pause_buttons_ = 0;        // Paused: the buttons at the last poll
+  bool extended_ = false;        // the last key read was 0: its scan code follows
+  Payer payer_ = Payer::None;
+  int figure_ = 0;               // Payer::Figure: index 0..7
+  Expect expect_ = Expect::Nothing;
+  bool wheel_result_known_ = false;
+  bool wheel_stepped_ = false;   // the light has moved since the spin began
+  int last_bell_x_ = 0;
+  std::array<int32_t, 21> seen_money_{};
+};
+
+}  // namespace tahlos

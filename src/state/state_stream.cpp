@@ -1,0 +1,210 @@
+#include "state/state_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/halt.h"
+
+namespace tahlos {
+
+namespace {
+
+class Json {
+ public:
+  Json& Key(std::string_view key) {
+    Comma();
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
+    fresh_ = true;
+    return *this;
+  }
+  Json& Num(int64_t n) {
+    Comma();
+    out_ += std::to_string(n);
+    return *this;
+  }
+  Json& Str(std::string_view s) {
+    Comma();
+    out_ += '"';
+    for (char c : s) {
+      if (c == '"' || c == '\\') out_ += '\\';
+      out_ += c;
+    }
+    out_ += '"';
+    return *this;
+  }
+  Json& Bool(bool b) {
+    Comma();
+    out_ += b ? "true" : "false";
+    return *this;
+  }
+  Json& Null() {
+    Comma();
+    out_ += "null";
+    return *this;
+  }
+  // A number, or null where 0 means none.
+  Json& NumOr(int64_t n) { return n == 0 ? Null() : Num(n); }
+  Json& Open(char bracket) {
+    Comma();
+    out_ += bracket;
+    fresh_ = true;
+    return *this;
+  }
+  Json& Close(char bracket) {
+    out_ += bracket;
+    fresh_ = false;
+    return *this;
+  }
+  template <typename T>
+  Json& Numbers(const std::vector<T>& v) {
+    Open('[');
+    for (T n : v) Num(n);
+    return Close(']');
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  void Comma() {
+    if (!fresh_) out_ += ',';
+    fresh_ = false;
+  }
+  std::string out_;
+  bool fresh_ = true;
+};
+
+std::string_view SpinName(WheelState::Spin spin) {
+  constexpr std::string_view kNames[] = {"starting", "spinning", "slowing", "stopped"};
+  return kNames[static_cast<size_t>(spin)];
+}
+
+void Figures(Json& j, const ShowState& s) {
+  j.Key("figures").Open('[');
+  for (int k = 0; k < kFigures; ++k) {
+    const FigureState& f = s.figures[k];
+    j.Open('{').Key("figure").Str(kFigureKeys[k]).Key("prize").Num(kFigurePrizes[k]);
+    j.Key("won").Bool(f.won).Key("draw").NumOr(f.draw).Key("paid").Open('[');
+    for (const Paid& p : f.paid) j.Open('{').Key("ticket").Num(p.ticket).Key("prize").Num(p.prize).Close('}');
+    j.Close(']').Close('}');
+  }
+  j.Close(']');
+}
+
+void Money(Json& j, const ShowState& s) {
+  j.Key("money").Open('[');
+  for (size_t i = 0; i < s.money.size(); ++i) {
+    const TicketState& t = s.money[i];
+    j.Open('{').Key("ticket").Num(static_cast<int64_t>(i + 1)).Key("money").Num(t.money).Key("credit").Num(t.credit);
+    j.Key("dice").Open('[');
+    for (const DiceFace& d : t.dice)
+      j.Open('{').Key("face").Num(d.face).Key("draw").Num(d.draw).Key("prize").Num(d.face * 50000).Close('}');
+    j.Close(']').Close('}');
+  }
+  j.Close(']').Key("leaders").Numbers(s.Leaders());
+}
+
+void Rounds(Json& j, const ShowState& s) {
+  j.Key("wheel");
+  if (const auto& w = s.wheel) {
+    j.Open('{').Key("ticket").NumOr(w->ticket).Key("spin").Str(SpinName(w->spin));
+    j.Key("multiplier").Num(w->multiplier).Key("results").Open('[');
+    for (const std::string& r : w->results) j.Str(r);
+    j.Close(']').Key("done").Bool(w->done).Key("change").Num(w->change).Close('}');
+  } else {
+    j.Null();
+  }
+  j.Key("duel");
+  if (const auto& d = s.duel) {
+    j.Open('{').Key("bells").Num(d->bells).Key("tickets").Open('[').NumOr(d->first).NumOr(d->second).Close(']');
+    j.Key("on_turn").NumOr(d->on_turn).Key("framed").Num(d->framed).Key("opened").Numbers(d->opened);
+    j.Key("wrong").Num(d->wrong).Key("winner").NumOr(d->winner).Key("prize").Num(d->prize).Close('}');
+  } else {
+    j.Null();
+  }
+  j.Key("absolute");
+  if (const auto& a = s.absolute) {
+    j.Open('{').Key("tickets").Numbers(a->tickets).Key("money").Num(a->money).Close('}');
+  } else {
+    j.Null();
+  }
+}
+
+}  // namespace
+
+std::string StateJson(uint32_t ms, const ShowState& s) {
+  Json j;
+  j.Open('{').Key("ms").Num(ms).Key("mode").Str(ModeName(s.mode)).Key("tickets").Num(s.tickets);
+  j.Key("pace_ms").Num(s.pace_ms).Key("wait_ends_at");
+  if (s.wait_ends_at) {
+    j.Num(*s.wait_ends_at);
+  } else {
+    j.Null();
+  }
+  j.Key("ticket_shown").NumOr(s.ticket_shown).Key("draws").Num(s.draws()).Key("ball");
+  if (s.ball() != 0) {
+    j.Open('{').Key("letter").Str(std::string(1, LetterOf(s.ball()))).Key("number").Num(s.ball()).Close('}');
+  } else {
+    j.Null();
+  }
+  std::vector<uint8_t> last(s.called.rbegin(), s.called.rbegin() + std::min<size_t>(5, s.called.size()));
+  j.Key("last").Numbers(last).Key("called").Numbers(s.called);
+  Figures(j, s);
+  Money(j, s);
+  Rounds(j, s);
+  j.Close('}');
+  return j.Take();
+}
+
+StateStream::StateStream(std::string path) : path_(std::move(path)) {
+  struct stat st {};
+  fifo_ = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  if (fifo_) return;  // opened when a reader is there
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) Fail("TAHLOS_STATE: cannot open '" + path_ + "': " + std::strerror(errno));
+}
+
+StateStream::~StateStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// A FIFO without a reader refuses a non-blocking open; it is tried again at
+// every change until a reader comes, and then written to as any file.
+bool StateStream::Opened() {
+  if (fd_ >= 0) return true;
+  if (ended_ || !fifo_) return false;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    if (errno != ENXIO) End(std::strerror(errno));
+    return false;
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  return true;
+}
+
+void StateStream::End(const std::string& why) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ended_ = true;
+  std::fprintf(stderr, "TAHLOS_STATE: %s: %s; the state stream ends, the show goes on\n", path_.c_str(), why.c_str());
+  std::fflush(stderr);
+}
+
+void StateStream::Write(uint32_t ms, const ShowState& state) {
+  if (!Opened()) return;
+  const std::string line = StateJson(ms, state) + '\n';
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return End(n < 0 ? std::strerror(errno) : "nothing written");
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace tahlos
