@@ -12,6 +12,7 @@
 // into the neck), and a short arc across the bottom covers as much as the
 // parametric form would (the body's front, redrawn where the ball passed).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,10 +32,17 @@ struct Offset {
 // The pixels of the first quadrant (dx >= 0, dy >= 0) of the ellipse, from
 // (0, ry) to (rx, 0), 8-connected, each once.
 void QuadrantPoints(int rx, int ry, std::vector<Offset>& out) {
-  out.clear();
+  // Each point steps x up or y down, so there are at most rx + ry + 1.
+  out.resize(static_cast<size_t>(rx) + ry + 1);
+  size_t n = 0;
+  const auto add = [&](int64_t dx, int64_t dy) {
+    if (n == out.size()) out.resize(n + 1);
+    out[n++] = {static_cast<int>(dx), static_cast<int>(dy)};
+  };
   if (rx == 0 || ry == 0) {
-    for (int dx = 0; dx <= rx; ++dx) out.push_back({dx, 0});
-    for (int dy = 1; dy <= ry; ++dy) out.push_back({0, dy});
+    for (int dx = 0; dx <= rx; ++dx) add(dx, 0);
+    for (int dy = 1; dy <= ry; ++dy) add(0, dy);
+    out.resize(n);
     return;
   }
   const int64_t a2 = int64_t{rx} * rx;
@@ -44,47 +52,83 @@ void QuadrantPoints(int rx, int ry, std::vector<Offset>& out) {
   // Where the slope is flatter than 45 degrees, step in x; the decision is
   // four times the ellipse function at the midpoint (x + 1, y - 1/2).
   while (b2 * x <= a2 * y) {
-    out.push_back({static_cast<int>(x), static_cast<int>(y)});
+    add(x, y);
     const int64_t f = 4 * b2 * (x + 1) * (x + 1) + a2 * (2 * y - 1) * (2 * y - 1) - 4 * a2 * b2;
     if (f >= 0) --y;
     ++x;
   }
   // Steeper: step in y; midpoint (x + 1/2, y - 1).
   while (y >= 0) {
-    out.push_back({static_cast<int>(x), static_cast<int>(y)});
+    add(x, y);
     const int64_t f = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
     if (f < 0) ++x;
     --y;
   }
+  out.resize(n);
 }
 
-// The whole ellipse, each pixel once.
-const std::vector<Offset>& EllipsePoints(int rx, int ry) {
-  static thread_local std::vector<Offset> quadrant;
-  static thread_local std::vector<Offset> all;
-  QuadrantPoints(std::abs(rx), std::abs(ry), quadrant);
-  all.clear();
-  for (const Offset& q : quadrant) {
-    all.push_back({q.dx, q.dy});
-    if (q.dx != 0) all.push_back({-q.dx, q.dy});
-    if (q.dy != 0) all.push_back({q.dx, -q.dy});
-    if (q.dx != 0 && q.dy != 0) all.push_back({-q.dx, -q.dy});
-  }
-  return all;
+// The show draws the same few ellipses again and again (the drum, the
+// balls, the rings): the quadrants of the last few radii are kept.
+const std::vector<Offset>& Quadrant(int rx, int ry) {
+  struct Entry {
+    int rx = -1, ry = -1;
+    std::vector<Offset> points;
+  };
+  static thread_local std::array<Entry, 8> kept;
+  static thread_local size_t next = 0;
+  for (const Entry& e : kept)
+    if (e.rx == rx && e.ry == ry) return e.points;
+  Entry& e = kept[next];
+  next = (next + 1) % kept.size();
+  e.rx = rx;
+  e.ry = ry;
+  QuadrantPoints(rx, ry, e.points);
+  return e.points;
 }
+
+// The quadrants as mirror images of the first (dx >= 0, dy >= 0), with the
+// angle each starts at; a pixel on an axis belongs to the first image only.
+struct Mirror {
+  int sx, sy, lo;
+};
+constexpr Mirror kMirrors[] = {{1, 1, 270}, {-1, 1, 180}, {1, -1, 0}, {-1, -1, 90}};
 
 // An angle range, degrees anticlockwise from 3 o'clock, run from start to
 // end anticlockwise (through 0 when end < start).
+//
+// Whether a point lies in the range is decided by its side of the two
+// boundary rays, a few multiplications. A point within a hair of a boundary
+// (or of the ray opposite it) is decided by its polar angle, the rule that
+// defines the range; elsewhere both agree, so the sides only save the
+// arctangent.
 class AngleRange {
  public:
+  enum class Verdict { kIn, kOut, kNearBoundary };
+
   AngleRange(int start, int end) {
     const int span = end - start;
     full_ = span >= 360;
     start_ = Normalize(start);
     span_ = Normalize(span);
+    const double rad = M_PI / 180.0;
+    start_cos_ = std::cos(start_ * rad);
+    start_sin_ = std::sin(start_ * rad);
+    end_cos_ = std::cos((start_ + span_) * rad);
+    end_sin_ = std::sin((start_ + span_) * rad);
+    rays_ = {{{start_, start_cos_, start_sin_, start_sin_ != 0 ? start_cos_ / start_sin_ : 0},
+              {Normalize(start_ + span_), end_cos_, end_sin_, end_sin_ != 0 ? end_cos_ / end_sin_ : 0}}};
   }
   bool Full() const { return full_; }
-  bool Contains(double x, double y_up) const {
+  // The start and end rays.
+  struct Ray {
+    int degrees;  // 0..359
+    double cos, sin;
+    double cot;   // where it crosses the row y = 1 (0 along the x axis)
+  };
+  const std::array<Ray, 2>& Rays() const { return rays_; }
+
+  // The defining rule: the polar angle of (x, y_up) in the range.
+  bool ContainsByAngle(double x, double y_up) const {
     if (full_) return true;
     if (x == 0 && y_up == 0) return true;
     double rel = std::atan2(y_up, x) * 180.0 / M_PI - start_;
@@ -92,11 +136,46 @@ class AngleRange {
     while (rel >= 360.0) rel -= 360.0;
     return rel <= span_;
   }
+
+  // The same answer for a point away from the boundary rays; exact integer
+  // coordinates (up to about 2^50) are represented exactly.
+  Verdict Side(double x, double y_up) const {
+    if (full_ || (x == 0 && y_up == 0)) return Verdict::kIn;
+    // Rounding leaves these a few units of 1e-16 of |x| + |y| off; a point
+    // this far from a ray is more than 1e-9 radians from it.
+    constexpr double kHair = 1e-9;
+    const double margin = kHair * (std::abs(x) + std::abs(y_up));
+    const double past_start = start_cos_ * y_up - start_sin_ * x;  // > 0: less than 180 past the start
+    const double before_end = end_sin_ * x - end_cos_ * y_up;      // > 0: less than 180 before the end
+    if (std::abs(past_start) <= margin || std::abs(before_end) <= margin) return Verdict::kNearBoundary;
+    const bool in = span_ <= 180 ? (past_start > 0 && before_end > 0) : (past_start > 0 || before_end > 0);
+    return in ? Verdict::kIn : Verdict::kOut;
+  }
+  bool Contains(int x, int y_up) const {
+    const Verdict v = Side(x, y_up);
+    return v == Verdict::kNearBoundary ? ContainsByAngle(x, y_up) : v == Verdict::kIn;
+  }
+
   // A pixel of the ellipse with radii rx, ry at (dx, dy) from its centre.
   bool OnArc(int dx, int dy, int rx, int ry) const {
     if (Contains(dx, -dy)) return true;
     if (rx == ry || rx == 0 || ry == 0) return false;
-    return Contains(static_cast<double>(dx) / rx, -static_cast<double>(dy) / ry);
+    // The parametric angle is the polar angle of (dx / rx, -dy / ry), and
+    // of (dx * ry, -dy * rx), which has the same direction.
+    const Verdict v = Side(static_cast<double>(dx) * ry, -static_cast<double>(dy) * rx);
+    if (v != Verdict::kNearBoundary) return v == Verdict::kIn;
+    return ContainsByAngle(static_cast<double>(dx) / rx, -static_cast<double>(dy) / ry);
+  }
+
+  // Every direction of the closed quadrant starting at lo degrees (a
+  // multiple of 90) inside the range, or every one outside it, each at
+  // least a degree from the boundaries; otherwise kNearBoundary.
+  Verdict Quadrant(int lo) const {
+    if (full_) return Verdict::kIn;
+    const int rel = Normalize(lo - start_);
+    if (rel >= 1 && rel + 90 <= span_ - 1) return Verdict::kIn;
+    if (rel >= span_ + 1 && rel + 90 <= 359) return Verdict::kOut;
+    return Verdict::kNearBoundary;
   }
 
  private:
@@ -104,14 +183,98 @@ class AngleRange {
   bool full_;
   int start_;
   int span_;
+  double start_cos_, start_sin_, end_cos_, end_sin_;
+  std::array<Ray, 2> rays_;
 };
 
 // Largest |dx| of the ellipse on each row dy = 0..ry.
 void RowExtents(int rx, int ry, std::vector<int>& extent) {
-  static thread_local std::vector<Offset> quadrant;
-  QuadrantPoints(std::abs(rx), std::abs(ry), quadrant);
   extent.assign(std::abs(ry) + 1, 0);
-  for (const Offset& q : quadrant) extent[q.dy] = std::max(extent[q.dy], q.dx);
+  for (const Offset& q : Quadrant(std::abs(rx), std::abs(ry))) extent[q.dy] = std::max(extent[q.dy], q.dx);
+}
+
+// The pixels of row dy (y downwards) of a pie slice inside its range, for
+// |dx| <= e. Along a row the angle runs one way, so they form at most two
+// runs, which change only next to where a boundary ray crosses the row;
+// the centre's row has one angle on each side and the centre.
+struct Run {
+  int x1, x2;
+};
+
+// Positions along a row of pixels or a quadrant of a curve where a verdict
+// differs from the one before, sorted, each once (the windows they are
+// looked for in may overlap).
+class Cuts {
+ public:
+  void Add(int at) {
+    if (std::find(at_.begin(), at_.begin() + n_, at) != at_.begin() + n_) return;
+    size_t i = n_++;
+    for (; i > 0 && at_[i - 1] > at; --i) at_[i] = at_[i - 1];
+    at_[i] = at;
+  }
+  // Adds every cut within [from, to] (clamped to 1..last).
+  template <class Verdict>
+  void Look(int from, int to, int last, const Verdict& verdict) {
+    for (int j = std::max(from, 1); j <= std::min(to, last); ++j)
+      if (verdict(j) != verdict(j - 1)) Add(j);
+  }
+  size_t size() const { return n_; }
+  int operator[](size_t i) const { return at_[i]; }
+
+ private:
+  std::array<int, 24> at_;  // windows of four, at most six of them; [0, n_) in use
+  size_t n_ = 0;
+};
+
+int RowRuns(const AngleRange& range, int dy, int e, std::array<Run, 5>& runs) {
+  if (range.Full()) {
+    runs[0] = {-e, e};
+    return 1;
+  }
+  const int y_up = -dy;
+  int n = 0;
+  if (y_up == 0) {
+    if (e > 0 && range.Contains(-1, 0)) runs[n++] = {-e, -1};
+    runs[n++] = {0, 0};
+    if (e > 0 && range.Contains(1, 0)) runs[n++] = {1, e};
+    return n;
+  }
+  // Where a ray crosses the row well between two pixels, the verdict turns
+  // there (two rays at one place turn it back). Where it passes a hair from
+  // a pixel, or the pixels are too far out for that hair to tell, the
+  // verdicts next to the crossing are looked at one by one.
+  constexpr double kHairX = 1e-6;
+  constexpr int kFarthest = 1000;
+  Cuts cuts;  // x where the verdict differs from x - 1
+  const auto inside = [&](int dx) { return range.Contains(dx, y_up); };
+  std::array<int, 2> nears{};  // the pixel left of each crossing
+  size_t crossings = 0;
+  bool exact = e > kFarthest;
+  for (const auto& ray : range.Rays()) {
+    if (ray.sin * y_up <= 0) continue;
+    const double cross = y_up * ray.cot;
+    if (!(std::abs(cross) <= e + 2)) continue;
+    const double near = std::floor(cross);
+    nears[crossings++] = static_cast<int>(near);
+    if (cross - near <= kHairX || cross - near >= 1 - kHairX) exact = true;
+  }
+  if (exact) {
+    for (size_t i = 0; i < crossings; ++i)
+      for (int j = std::max(nears[i] - 1, -e + 1); j <= std::min(nears[i] + 2, e); ++j)
+        if (inside(j) != inside(j - 1)) cuts.Add(j);
+  } else if (crossings == 1 || nears[0] != nears[1]) {
+    for (size_t i = 0; i < crossings; ++i)
+      if (nears[i] + 1 > -e && nears[i] + 1 <= e) cuts.Add(nears[i] + 1);
+  }
+  bool in = inside(-e);
+  int from = -e;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    if (in) runs[n++] = {from, cuts[i] - 1};
+    in = !in;
+    from = cuts[i];
+  }
+  if (in) runs[n++] = {from, e};
+  return n;
 }
 
 }  // namespace
@@ -130,9 +293,88 @@ void Kernel::Stamp(int x, int y) {
 void Kernel::CurveArc(int x, int y, int start_angle, int end_angle, int xradius, int yradius) {
   const AngleRange range(start_angle, end_angle);
   const int rx = std::abs(xradius), ry = std::abs(yradius);
-  for (const Offset& p : EllipsePoints(rx, ry)) {
-    if (range.OnArc(p.dx, p.dy, rx, ry)) Stamp(x + p.dx, y + p.dy);
+  const std::vector<Offset>& quadrant = Quadrant(rx, ry);
+  // A curve wholly inside the viewport, thick pixels included, is written
+  // without clipping each pixel.
+  const bool thick = thickness_ == ThickWidth;
+  const bool unclipped = x - rx - 1 >= 0 && y - ry - 1 >= 0 && x + rx + 1 <= vp_.x2 - vp_.x1 &&
+                         y + ry + 1 <= vp_.y2 - vp_.y1;
+  uint8_t* const centre = unclipped ? &fb_[(y + vp_.y1) * kScreenW + x + vp_.x1] : nullptr;
+  const auto colour = static_cast<uint8_t>(color_);
+  uint32_t written = 0;
+  const auto put = [&](int dx, int dy) {
+    if (!unclipped) {
+      Stamp(x + dx, y + dy);
+      return;
+    }
+    uint8_t* p = centre + dy * kScreenW + dx;
+    *p = colour;
+    ++written;
+    if (!thick) return;
+    p[-1] = p[1] = p[-kScreenW] = p[kScreenW] = colour;
+    written += 4;
+  };
+  // The four mirror images of the first quadrant, each pixel once (a pixel
+  // on an axis in the first image that has it). A quadrant wholly inside or
+  // outside the range is drawn or left whole; in one the range begins or
+  // ends in, the verdict changes only next to where a boundary ray crosses
+  // it, found by halving (its points run one way round). A flat ellipse,
+  // whose centre belongs to every arc, is tested pixel by pixel.
+  const bool flat = rx == 0 || ry == 0;
+  const int n = static_cast<int>(quadrant.size());
+  for (const Mirror& m : kMirrors) {
+    const AngleRange::Verdict quarter = flat ? AngleRange::Verdict::kNearBoundary : range.Quadrant(m.lo);
+    if (quarter == AngleRange::Verdict::kOut) continue;
+    const auto on = [&](int i) { return range.OnArc(m.sx * quadrant[i].dx, m.sy * quadrant[i].dy, rx, ry); };
+    const auto draw = [&](int from, int to) {
+      for (int i = from; i < to; ++i) {
+        const Offset& q = quadrant[i];
+        if ((m.sx < 0 && q.dx == 0) || (m.sy < 0 && q.dy == 0)) continue;
+        put(m.sx * q.dx, m.sy * q.dy);
+      }
+    };
+    if (quarter == AngleRange::Verdict::kIn) {
+      draw(0, n);
+      continue;
+    }
+    if (flat || n < 8) {
+      for (int i = 0; i < n; ++i)
+        if (on(i)) draw(i, i + 1);
+      continue;
+    }
+    Cuts cuts;
+    cuts.Look(1, 2, n - 1, on);
+    cuts.Look(n - 2, n - 1, n - 1, on);
+    for (const auto& ray : range.Rays()) {
+      // A ray outside the quadrant changes nothing in it.
+      if ((ray.degrees - m.lo + 361) % 360 > 92) continue;
+      const double c = ray.cos, s = ray.sin;
+      for (const bool parametric : {false, true}) {
+        if (parametric && rx == ry) continue;
+        const auto side = [&](int i) {
+          const double px = m.sx * quadrant[i].dx * (parametric ? ry : 1);
+          const double py = -m.sy * quadrant[i].dy * (parametric ? rx : 1);
+          return c * py - s * px > 0;
+        };
+        const bool first = side(0);
+        int lo = 0, hi = n;  // side(lo) == first; the first change is in (lo, hi]
+        while (hi - lo > 1) {
+          const int mid = (lo + hi) / 2;
+          (side(mid) == first ? lo : hi) = mid;
+        }
+        cuts.Look(hi - 1, hi + 1, n - 1, on);
+      }
+    }
+    bool in = on(0);
+    int from = 0;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+      if (in) draw(from, cuts[i]);
+      in = !in;
+      from = cuts[i];
+    }
+    if (in) draw(from, n);
   }
+  Charge(written);
 }
 
 void Kernel::Circle(int x, int y, int radius) {
@@ -166,15 +408,10 @@ void Kernel::PieSlice(int x, int y, int start_angle, int end_angle, int radius) 
   static thread_local std::vector<int> extent;
   RowExtents(radius, radius, extent);
   const AngleRange range(start_angle, end_angle);
+  std::array<Run, 5> runs{};
   for (int dy = -radius; dy <= radius; ++dy) {
-    const int e = extent[std::abs(dy)];
-    if (range.Full()) {
-      FillSpan(y + dy, x - e, x + e);
-      continue;
-    }
-    for (int dx = -e; dx <= e; ++dx) {
-      if (range.Contains(dx, -dy)) FillPixel(x + dx, y + dy);
-    }
+    const int n = RowRuns(range, dy, extent[std::abs(dy)], runs);
+    for (int i = 0; i < n; ++i) FillSpan(y + dy, x + runs[i].x1, x + runs[i].x2);
   }
   CurveArc(x, y, start_angle, end_angle, radius, radius);
   if (!range.Full()) {
