@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graph.h"
 
 namespace tahlos {
@@ -29,6 +33,40 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
   return t;
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
+
+// Eight bytes of 0 or 1 (the leftmost in the lowest byte) as the bits of
+// one byte, the leftmost on top: the multiplier moves byte i to bit 63 - i,
+// and no two of its partial products overlap.
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint8_t GatherBits(uint64_t bytes) { return static_cast<uint8_t>((bytes * 0x8040201008040201ull) >> 56); }
+
+// One row of chunky pixels (row_bytes * 8 of them) as its four planes.
+void PackRow(const uint8_t* row, int row_bytes, uint8_t* planes) {
+  int k = 0;
+#if defined(__SSE2__)
+  // 16 pixels at a time: each half turned round (so that the leftmost pixel
+  // of a byte's group gives its top bit), then each plane's bit shifted to
+  // the top of its byte, where movemask collects it.
+  for (; k + 1 < row_bytes; k += 2) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k * 8));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    const auto put = [&](int plane, int mask) {
+      const auto bytes = static_cast<uint16_t>(mask);  // little-endian: group k first
+      std::memcpy(planes + plane * row_bytes + k, &bytes, 2);
+    };
+    put(0, _mm_movemask_epi8(_mm_slli_epi64(v, 7)));
+    put(1, _mm_movemask_epi8(_mm_slli_epi64(v, 6)));
+    put(2, _mm_movemask_epi8(_mm_slli_epi64(v, 5)));
+    put(3, _mm_movemask_epi8(_mm_slli_epi64(v, 4)));
+  }
+#endif
+  for (; k < row_bytes; ++k) {
+    uint64_t v;
+    std::memcpy(&v, row + k * 8, 8);
+    for (int plane = 0; plane < 4; ++plane) planes[plane * row_bytes + k] = GatherBits((v >> plane) & kLowBits);
+  }
+}
 
 struct Box {
   int x1, y1, x2, y2;
@@ -64,19 +102,31 @@ void Kernel::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
   out[4] = out[5] = 0;
   uint8_t* p = out + kHeaderBytes;
   const int row_bytes = (w + 7) / 8;
-  for (int r = 0; r < h; ++r) {
-    std::memset(p, 0, 4 * row_bytes);
+  // A row that lies whole on the screen is packed straight from it, reading
+  // on past its right end to a whole group of 8 (those bits are cleared
+  // after); others from a copy padded with colour 0.
+  static thread_local std::vector<uint8_t> line;
+  line.resize(static_cast<size_t>(row_bytes) * 8);
+  const int ax0 = b.x1 + vp_.x1;
+  const int first = std::max(0, -ax0);
+  const int last = std::min(w - 1, kScreenW - 1 - ax0);
+  const auto padding = static_cast<uint8_t>(0xFF >> (w % 8 == 0 ? 8 : w % 8));
+  for (int r = 0; r < h; ++r, p += 4 * row_bytes) {
     const int ay = b.y1 + r + vp_.y1;
-    for (int i = 0; i < w && ay >= 0 && ay < kScreenH; ++i) {
-      const int ax = b.x1 + i + vp_.x1;
-      if (ax < 0 || ax >= kScreenW) continue;
-      const uint8_t c = fb_[ay * kScreenW + ax];
-      const uint8_t bit = static_cast<uint8_t>(0x80 >> (i & 7));
-      for (int plane = 0; plane < 4; ++plane) {
-        if ((c >> plane) & 1) p[plane * row_bytes + i / 8] |= bit;
-      }
+    if (ay < 0 || ay >= kScreenH || first > last) {
+      std::memset(p, 0, 4 * row_bytes);
+      continue;
     }
-    p += 4 * row_bytes;
+    const size_t at = static_cast<size_t>(ay) * kScreenW + ax0;
+    const bool in_place = first == 0 && last == w - 1 && at + row_bytes * 8 <= fb_.size();
+    const uint8_t* row = &fb_[at];
+    if (!in_place) {
+      std::fill(line.begin(), line.end(), uint8_t{0});
+      std::memcpy(&line[first], row + first, last - first + 1);
+      row = line.data();
+    }
+    PackRow(row, row_bytes, p);
+    for (int plane = 0; in_place && plane < 4; ++plane) p[plane * row_bytes + row_bytes - 1] &= ~padding;
   }
 }
 

@@ -35,6 +35,38 @@ void Scribble(Kernel& k, int x1, int y1, int x2, int y2) {
     }
 }
 
+// The saved block, bit by bit: per row the four planes, the leftmost pixel
+// in the top bit; pixels off the screen and the padding bits are 0.
+TEST_F(KernelTest, GetImageWritesThePlanarLayoutBitByBit) {
+  Scribble(k, 0, 0, kScreenW - 1, kScreenH - 1);
+  struct Case {
+    int vx, vy;           // viewport corner
+    int x1, y1, x2, y2;   // viewport coordinates
+  };
+  const Case cases[] = {
+      {0, 0, 71, 401, 129, 459},   {0, 0, 0, 0, 0, 0},       {0, 0, 3, 7, 10, 7},
+      {0, 0, 8, 8, 23, 9},         {0, 0, 630, 470, 645, 490}, {0, 0, -5, -3, 6, 2},
+      {216, 46, 0, 0, 408, 108},   {300, 200, -310, -5, -290, 4}, {0, 0, 633, 0, 639, 479},
+  };
+  for (const Case& c : cases) {
+    k.SetViewPort(c.vx, c.vy, kScreenW - 1, kScreenH - 1, true);
+    const int w = c.x2 - c.x1 + 1, h = c.y2 - c.y1 + 1, row_bytes = (w + 7) / 8;
+    std::vector<uint8_t> block(6 + 4 * row_bytes * h, 0xAA);
+    k.GetImage(c.x1, c.y1, c.x2, c.y2, block.data());
+    k.SetViewPort(0, 0, kScreenW - 1, kScreenH - 1, true);
+    for (int r = 0; r < h; ++r)
+      for (int plane = 0; plane < 4; ++plane)
+        for (int i = 0; i < row_bytes * 8; ++i) {
+          const int ax = c.vx + c.x1 + i, ay = c.vy + c.y1 + r;
+          const bool on_screen = i < w && ax >= 0 && ax < kScreenW && ay >= 0 && ay < kScreenH;
+          const int want = on_screen ? (k.At(ax, ay) >> plane) & 1 : 0;
+          const uint8_t byte = block[6 + (r * 4 + plane) * row_bytes + i / 8];
+          ASSERT_EQ((byte >> (7 - i % 8)) & 1, want)
+              << c.x1 << "," << c.y1 << " row " << r << " plane " << plane << " pixel " << i;
+        }
+  }
+}
+
 TEST_F(KernelTest, GetImageThenPutImageGivesBackTheSamePixels) {
   Scribble(k, 200, 100, 300, 200);
   std::vector<uint8_t> before(k.Pixels(), k.Pixels() + kScreenW * kScreenH);
