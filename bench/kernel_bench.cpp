@@ -2,6 +2,12 @@
 // 640x480 byte buffer. After the run a summary gives each as a multiple of
 // the floor; goals: a full-screen flood fill within 20 floors, PutImage of
 // the 59x59 ball square under 10 microseconds.
+//
+// The curves and the image save are also set beside a floor of their own,
+// writing the same bytes with memset or memcpy, and beside a goal: the
+// drum's partial arc no dearer than its whole ellipse, a pie slice of
+// radius 100 within 20 times its pixels, GetImage of the ball square within
+// 10 times a memcpy of its pixels.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -109,6 +115,78 @@ BENCHMARK(BM_OutTextXY_20Chars)
     ->Args({TSCRFont, 3})
     ->Args({LCOMFont, 1});
 
+// An operation measured against a floor of the same bytes.
+struct FloorCase {
+  const char* name;
+  void (*setup)(Kernel&);
+  void (*op)(Kernel&);
+  bool copy;            // floor: memcpy (else memset) of the pixels the op writes
+  const char* against;  // goal: the case or floor it is compared with
+  double within;        // goal: at most this many times that
+};
+
+void DrumStyle(Kernel& k) {
+  k.SetColor(LightGray);
+  k.SetLineStyle(SolidLn, 0, ThickWidth);
+}
+void PieStyle(Kernel& k) {
+  k.SetColor(White);
+  k.SetFillStyle(SolidFill, Red);
+}
+void BallSquare(Kernel& k) {
+  for (int y = 401; y <= 459; ++y)
+    for (int x = 71; x <= 129; ++x) k.PutPixel(x, y, (x * 7 + y * 3) & 15);
+}
+std::vector<uint8_t>& ImageBlock() {
+  static std::vector<uint8_t> block(Kernel().ImageSize(71, 401, 129, 459));
+  return block;
+}
+
+const FloorCase kFloorCases[] = {
+    {"Ellipse_Drum_Whole", DrumStyle, [](Kernel& k) { k.Ellipse(100, 330, 0, 360, 80, 40); }, false, nullptr, 0},
+    {"Ellipse_Drum_PartialArc", DrumStyle, [](Kernel& k) { k.Ellipse(100, 330, 241, 299, 80, 40); }, false,
+     "Ellipse_Drum_Whole", 1.0},
+    {"PieSlice_R100", PieStyle, [](Kernel& k) { k.PieSlice(320, 240, 30, 300, 100); }, false, "floor", 20.0},
+    {"GetImage_59x59", BallSquare, [](Kernel& k) { k.GetImage(71, 401, 129, 459, ImageBlock().data()); }, true,
+     "floor", 10.0},
+};
+
+// GetImage writes no pixels of the screen: its floor copies the pixels it reads.
+uint32_t BytesOf(const FloorCase& c) {
+  Kernel k;
+  c.setup(k);
+  const uint32_t before = k.Work().pixels;
+  c.op(k);
+  return c.copy ? 59 * 59 : k.Work().pixels - before;
+}
+
+void RegisterFloorCases() {
+  for (const FloorCase& c : kFloorCases) {
+    benchmark::RegisterBenchmark((std::string("BM_") + c.name).c_str(), [&c](benchmark::State& state) {
+      Kernel k;
+      c.setup(k);
+      for (auto _ : state) {
+        c.op(k);
+        benchmark::ClobberMemory();
+      }
+    });
+    const uint32_t bytes = BytesOf(c);
+    benchmark::RegisterBenchmark((std::string("BM_Floor_") + c.name).c_str(), [bytes, &c](benchmark::State& state) {
+      std::vector<uint8_t> from(bytes, 3), to(bytes);
+      uint8_t value = 0;
+      for (auto _ : state) {
+        if (c.copy) {
+          std::memcpy(to.data(), from.data(), bytes);
+        } else {
+          std::memset(to.data(), ++value & 15, bytes);
+        }
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+    })->Arg(static_cast<int64_t>(bytes));
+  }
+}
+
 // Prints the console report as usual, then each result over the floor.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -129,9 +207,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double floor = 0;
     for (const auto& [name, ns] : times_)
       if (name.rfind("BM_Floor_Memset", 0) == 0) floor = ns;
+    PrintGoals();
     if (floor <= 0) return;
     std::printf("\n%-52s %12s %10s\n", "vs. the floor (640x480 memset)", "ns", "floors");
     for (const auto& [name, ns] : times_) std::printf("%-52s %12.0f %10.2f\n", name.c_str(), ns, ns / floor);
+  }
+
+  // Each case beside its own floor and its goal.
+  void PrintGoals() const {
+    std::printf("\n%-26s %10s %16s %10s %8s %14s\n", "case", "ns", "floor (bytes)", "floor ns", "x floor", "goal");
+    for (const FloorCase& c : kFloorCases) {
+      const double ns = Time(std::string("BM_") + c.name);
+      const double floor = Time(std::string("BM_Floor_") + c.name + "/");
+      const std::string bytes = FloorBytes(c);
+      std::string goal = "-";
+      if (c.against != nullptr) {
+        const bool own_floor = std::string(c.against) == "floor";
+        const double base = own_floor ? floor : Time(std::string("BM_") + c.against);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f x %s (<= %.0f)", base > 0 ? ns / base : 0.0,
+                      own_floor ? "floor" : "whole", c.within);
+        goal = text;
+      }
+      std::printf("%-26s %10.0f %16s %10.0f %8.1f   %s\n", c.name, ns, bytes.c_str(), floor,
+                  floor > 0 ? ns / floor : 0.0, goal.c_str());
+    }
+  }
+  double Time(const std::string& prefix) const {
+    for (const auto& [name, ns] : times_)
+      if (name.rfind(prefix, 0) == 0) return ns;
+    return 0;
+  }
+  static std::string FloorBytes(const FloorCase& c) {
+    return std::string(c.copy ? "memcpy " : "memset ") + std::to_string(BytesOf(c));
   }
 
  private:
@@ -144,6 +252,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  tahlos::RegisterFloorCases();
   tahlos::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
