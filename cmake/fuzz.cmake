@@ -9,7 +9,7 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # The code under test gets the fuzzer's coverage counters too.
-foreach(lib tahlos_platform tahlos_game)
+foreach(lib tahlos_platform tahlos_tickets tahlos_game)
   target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
 endforeach()
 # Clang asks for braces around each glyph row of the generated font tables.

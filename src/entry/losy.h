@@ -1,13 +1,11 @@
-// The tickets file: 25 bytes a ticket, column B's five rows first, no header.
+// The show's tickets: loaded from the tickets file into Losy.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 
-namespace tahlos {
+#include "entry/soubor_losu.h"
 
-constexpr int BajtuLosu = 25;  // bytes of one ticket in the file
+namespace tahlos {
 
 // The tickets file named on the command line (a host path).
 extern std::string Soubor;
@@ -18,10 +16,5 @@ void InitLosy();
 // Stops with one line naming the first cell that is outside its column's
 // numbers or repeats a number of its ticket.
 void KontrolujLosy();
-
-// The line KontrolujLosy stops with, for the tickets in the file's bytes
-// (every whole 25 bytes a ticket, in the file's layout); empty when every
-// ticket is valid.
-std::string ChybaLosu(std::span<const uint8_t> bajty);
 
 }  // namespace tahlos
