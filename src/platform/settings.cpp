@@ -101,4 +101,11 @@ const Settings& GetSettings() {
 
 void ReloadSettings() { Cached().reset(); }
 
+Paper PaperSetting() {
+  const std::optional<std::string> v = Env("TAHLOS_PAPER");
+  if (!v || *v == "a4") return Paper::kA4;
+  if (*v == "letter") return Paper::kLetter;
+  Fail("TAHLOS_PAPER: unknown value '" + *v + "' (use a4 or letter)");
+}
+
 }  // namespace tahlos

@@ -36,6 +36,10 @@ struct Settings {
   std::string state;                     // TAHLOS_STATE: file or FIFO receiving JSON lines
 };
 
+// TAHLOS_PAPER, read by the cards alone (the show does not look at it).
+enum class Paper { kA4, kLetter };
+Paper PaperSetting();
+
 // Reads the environment once; later calls return the same values until
 // ReloadSettings (for tests that change the environment).
 const Settings& GetSettings();

@@ -1,0 +1,209 @@
+// tahlos-cards called wrongly, on a bad tickets file or a place it cannot
+// write: one line (the tickets file's lines as the show gives them), the
+// right status, and every file in the folder as it was.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cards/support.h"
+
+namespace tahlos {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadWholeFile;
+using test::WriteWholeFile;
+
+// Four valid tickets; ticket k holds row r of column c as (c-1)*20 + 5(k-1) + r.
+std::string ValidTickets() {
+  std::string bytes;
+  for (int k = 1; k <= 4; ++k)
+    for (int c = 1; c <= 5; ++c)
+      for (int r = 1; r <= 5; ++r) bytes += static_cast<char>((c - 1) * 20 + 5 * (k - 1) + r);
+  return bytes;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> all;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    all[name] = e.is_directory() ? "folder" : e.is_regular_file() ? ReadWholeFile(e.path().string()) : "special";
+  }
+  return all;
+}
+
+struct Folder {
+  std::string dir = test::MakeTempDir();
+  Folder() {
+    WriteWholeFile(Path("t.bin"), ValidTickets());
+    WriteWholeFile(Path("cards.pdf"), "the cards of last week");
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+};
+
+const std::string kUsage =
+    "Usage: tahlos-cards TICKETS N OUT.pdf\n"
+    "Writes the first N tickets (1..20) of the tickets file TICKETS as bingo cards\n"
+    "to OUT.pdf, four cards a page with cut marks. TAHLOS_PAPER=a4 (the default)\n"
+    "or letter chooses the paper.\n";
+const std::string kShort = "Pocet losu v souboru je mensi nez pozadovanych 5\n*** program ukoncen ***\n";
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  std::function<void(const Folder&)> prepare = [](const Folder&) {};
+  std::optional<std::string> paper = std::nullopt;
+  int status = 1;
+  std::string out = {};
+  std::string err = {};
+  rlim_t file_size_limit = RLIM_INFINITY;  // a disk that fills up after so many bytes a file
+  bool as_show = false;  // the show gives the same lines and status for these tickets
+};
+
+test::RunResult RunIn(const std::string& program, const Folder& f, const std::vector<std::string>& args,
+                    const std::optional<std::string>& paper, rlim_t file_size_limit = RLIM_INFINITY) {
+  test::RunOptions o;
+  o.args = args;
+  o.cwd = f.dir;
+  o.env = test::CleanEnv();
+  o.env.emplace_back("TAHLOS_VIDEO", "headless");
+  if (paper) o.env.emplace_back("TAHLOS_PAPER", *paper);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = file_size_limit;
+  signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the program dying
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const test::RunResult r = test::RunProgram(program, o);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  return r;
+}
+
+void RunCase(const Case& c) {
+  SCOPED_TRACE(c.what);
+  const Folder folder;
+  c.prepare(folder);
+  const std::map<std::string, std::string> before = Snapshot(folder.dir);
+  const test::RunResult r = RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(Snapshot(folder.dir), before) << "every file as it was, nothing new";
+  if (c.as_show) {
+    // The show: the same count and file; its console starts with an empty line.
+    const test::RunResult show = RunIn(test::TahlosBinary(), folder, {c.args[1], c.args[0]}, std::nullopt);
+    EXPECT_EQ(show.status, r.status);
+    EXPECT_EQ(show.out, "\n" + r.out);
+    EXPECT_EQ(show.err, r.err);
+  }
+}
+
+const Case kCases[] = {
+    {.what = "no arguments", .args = {}, .status = 0, .out = kUsage},
+    {.what = "--help", .args = {"--help"}, .status = 0, .out = kUsage},
+    {.what = "the output missing", .args = {"t.bin", "4"}, .err = kUsage},
+    {.what = "one argument too many", .args = {"t.bin", "4", "cards.pdf", "extra"}, .err = kUsage},
+    {.what = "no count", .args = {"t.bin", "", "cards.pdf"}, .err = "N: '' is not a whole number in 1..20\n"},
+    {.what = "count 0", .args = {"t.bin", "0", "cards.pdf"}, .err = "N: '0' is not a whole number in 1..20\n"},
+    {.what = "count 21", .args = {"t.bin", "21", "cards.pdf"}, .err = "N: '21' is not a whole number in 1..20\n"},
+    {.what = "count 4x", .args = {"t.bin", "4x", "cards.pdf"}, .err = "N: '4x' is not a whole number in 1..20\n"},
+    {.what = "no such tickets file",
+     .args = {"none.bin", "4", "cards.pdf"},
+     .err = "Cannot open the tickets file \"none.bin\": No such file or directory\n",
+     .as_show = true},
+    {.what = "a folder as the tickets file",
+     .args = {"sub", "4", "cards.pdf"},
+     .prepare = [](const Folder& f) { fs::create_directory(f.Path("sub")); },
+     .err = "Cannot open the tickets file \"sub\": Is a directory\n",
+     .as_show = true},
+    {.what = "a file of four tickets asked for five",
+     .args = {"t.bin", "5", "cards.pdf"},
+     .out = kShort,
+     .as_show = true},
+    {.what = "a number outside its column",
+     .args = {"bad.bin", "4", "cards.pdf"},
+     .prepare =
+         [](const Folder& f) {
+           std::string t = ValidTickets();
+           t[25 + 12] = 7;  // ticket 2, column N, row 3
+           WriteWholeFile(f.Path("bad.bin"), t);
+         },
+     .err = "Invalid ticket 2: column N, row 3 holds 7, outside 41..60\n",
+     .as_show = true},
+    {.what = "a number twice on a ticket",
+     .args = {"bad.bin", "4", "cards.pdf"},
+     .prepare =
+         [](const Folder& f) {
+           std::string t = ValidTickets();
+           t[75 + 16] = t[75 + 15];  // ticket 4, column G, row 2 repeats row 1
+           WriteWholeFile(f.Path("bad.bin"), t);
+         },
+     .err = "Invalid ticket 4: column G, row 2 repeats 76\n",
+     .as_show = true},
+    {.what = "an unknown paper",
+     .args = {"t.bin", "4", "cards.pdf"},
+     .paper = "A5",
+     .err = "TAHLOS_PAPER: unknown value 'A5' (use a4 or letter)\n"},
+    {.what = "paper in capitals",
+     .args = {"t.bin", "4", "new.pdf"},
+     .paper = "Letter",
+     .err = "TAHLOS_PAPER: unknown value 'Letter' (use a4 or letter)\n"},
+    {.what = "the output in a missing folder",
+     .args = {"t.bin", "4", "missing/cards.pdf"},
+     .err = "Cannot create the cards file \"missing/cards.pdf\": No such file or directory\n"},
+    {.what = "a folder as the output",
+     .args = {"t.bin", "4", "sub"},
+     .prepare = [](const Folder& f) { fs::create_directory(f.Path("sub")); },
+     .err = "Cannot create the cards file \"sub\": Is a directory\n"},
+    {.what = "the tickets file as the output",
+     .args = {"t.bin", "4", "./t.bin"},
+     .err = "The cards file \"./t.bin\" is the tickets file\n"},
+    {.what = "a disk that fills up keeps the old cards",
+     .args = {"t.bin", "4", "cards.pdf"},
+     .err = "Runtime error 101: write to cards.pdf: File too large\n",
+     .file_size_limit = 2000},
+};
+
+TEST(CardsErrors, OneClearLineTheRightStatusAndNothingChanged) {
+  for (const Case& c : kCases) RunCase(c);
+}
+
+// File permissions do not stop root.
+TEST(CardsErrors, AFolderThatMayNotBeWrittenKeepsTheOldCards) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  RunCase({.what = "an unwritable folder",
+           .args = {"t.bin", "4", "cards.pdf"},
+           .prepare = [](const Folder& f) { ASSERT_EQ(chmod(f.dir.c_str(), 0555), 0); },
+           .err = "Cannot create the cards file \"cards.pdf\": Permission denied\n"});
+}
+
+TEST(CardsErrors, NewCardsReplaceOldOnesWhole) {
+  const Folder folder;
+  const test::RunResult r = RunIn(test::CardsBinary(), folder, {"t.bin", "4", "cards.pdf"}, std::nullopt);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = ReadWholeFile(folder.Path("cards.pdf"));
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+  std::map<std::string, std::string> after = Snapshot(folder.dir);
+  after.erase("cards.pdf");
+  EXPECT_EQ(after, (std::map<std::string, std::string>{{"t.bin", ValidTickets()}})) << "no temporary file left";
+}
+
+}  // namespace
+}  // namespace tahlos
