@@ -6,13 +6,19 @@
 #   main.png   the main screen after the first line is paid
 #   wheel.png  the wheel of fortune turning
 #   duel.png   the bell duel
-# Usage: tools/make-media.sh [OUT_DIR]   (default doc/media)
-# TAHLOS_BIN names a built program to use instead of ./tahlos (which sets up
-# and builds first).
+#   cards.png  the first page of the cards of twenty tickets
+# Usage: tools/make-media.sh [OUT_DIR [STEP...]]   (default doc/media; steps
+# show and cards, default both)
+# TAHLOS_BIN and TAHLOS_CARDS_BIN name built programs to use instead of
+# ./tahlos and ./tahlos-cards (which set up and build first).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$top/doc/media}"
+shift || true
+steps=(show cards)
+if (($#)); then steps=("$@"); fi
 run=("${TAHLOS_BIN:-$top/tahlos}")
+cards=("${TAHLOS_CARDS_BIN:-$top/tahlos-cards}")
 seed=1
 tickets=20
 
@@ -37,20 +43,43 @@ show() {
   fi
 }
 
-# The recording ends a little after the first wheel's prize.
-show 23000 TAHLOS_RECORD="$work/show.gif"
+show_step() {
+  # The recording ends a little after the first wheel's prize.
+  show 23000 TAHLOS_RECORD="$work/show.gif"
 
-# Screenshots at moments named by the show's own cues.
-cat >"$work/shots.txt" <<'EOF'
+  # Screenshots at moments named by the show's own cues.
+  cat >"$work/shots.txt" <<'EOF'
 on 1LINIE.WAV 1 +400 shot main
 on soutezi.WAV 1 +2500 shot wheel
 on cililink.WAV 1 +3000 shot duel
 EOF
-show 80000 TAHLOS_INPUT="$work/shots.txt" TAHLOS_SHOTS="$work/shots"
+  show 80000 TAHLOS_INPUT="$work/shots.txt" TAHLOS_SHOTS="$work/shots"
 
-for name in main wheel duel; do
-  [[ -f "$work/shots/$name.png" ]] || { echo "make-media: no $name.png was taken" >&2; exit 1; }
-  cp "$work/shots/$name.png" "$out/$name.png"
+  for name in main wheel duel; do
+    [[ -f "$work/shots/$name.png" ]] || { echo "make-media: no $name.png was taken" >&2; exit 1; }
+    cp "$work/shots/$name.png" "$out/$name.png"
+  done
+  cp "$work/show.gif" "$out/show.gif"
+  ls -l "$out"/show.gif "$out"/main.png "$out"/wheel.png "$out"/duel.png
+}
+
+# The cards as they come from the printer: tickets made by the show's
+# generator, the first page rendered as poppler renders it.
+cards_step() {
+  command -v pdftoppm >/dev/null || { echo "make-media: pdftoppm is missing (Debian package poppler-utils)" >&2; exit 1; }
+  printf 'at 0 key ctrl+q\nat 10 key a\n' >"$work/quit.txt"
+  env TAHLOS_VIDEO=headless TAHLOS_SEED="$seed" TAHLOS_INPUT="$work/quit.txt" \
+    "${run[@]}" "$tickets" "$work/cards-tickets.bin" init >/dev/null
+  "${cards[@]}" "$work/cards-tickets.bin" "$tickets" "$work/cards.pdf"
+  pdftoppm -r 64 -png -f 1 -l 1 -singlefile "$work/cards.pdf" "$work/cards"
+  cp "$work/cards.png" "$out/cards.png"
+  ls -l "$out/cards.png"
+}
+
+for step in "${steps[@]}"; do
+  case "$step" in
+    show) show_step ;;
+    cards) cards_step ;;
+    *) echo "make-media: unknown step '$step' (show or cards)" >&2; exit 1 ;;
+  esac
 done
-cp "$work/show.gif" "$out/show.gif"
-ls -l "$out"/show.gif "$out"/main.png "$out"/wheel.png "$out"/duel.png
