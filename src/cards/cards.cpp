@@ -203,6 +203,11 @@ CardLayout LayoutOf(PageSize page, int place) {
   return l;
 }
 
+void ReleaseFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 std::vector<uint8_t> CardsPdf(std::span<const uint8_t> tickets, Paper paper, std::string* error) {
   FontFaces fonts;
   fonts.regular = DejaVu("DejaVu Sans", error);

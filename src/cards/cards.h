@@ -50,4 +50,8 @@ constexpr double kCutMarkTo = 26;
 // one line.
 std::vector<uint8_t> CardsPdf(std::span<const uint8_t> tickets, Paper paper, std::string* error);
 
+// Frees what cairo and fontconfig keep for the whole run (before the program
+// ends, so a leak check sees only real leaks).
+void ReleaseFonts();
+
 }  // namespace tahlos

@@ -79,6 +79,7 @@ void Run(int argc, const char* const* argv) {
   RefuseTicketsFile(tickets_file, out);
   std::string error;
   const std::vector<uint8_t> pdf = CardsPdf(tickets, paper, &error);
+  ReleaseFonts();
   if (pdf.empty()) Fail(error);
   Write(out, pdf);
 }
