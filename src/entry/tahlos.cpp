@@ -179,6 +179,7 @@ int TahlosMain(int argc, const char* const* argv) {
   } catch (const Halt& h) {
     status = h.status;
   }
+  journal::Dopis();
   // The printer is closed first: a print command that fails changes the end.
   try {
     LstClose();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,9 +65,9 @@ const Figura& FiguraZaCenu(uint8_t penize) {
 
 struct Denik {
   std::string cesta;
-  bool pise = false;     // this show writes the journal
-  bool selhalo = false;  // a write has failed (and was said)
-  Zaznam z;              // the game at the last pause, with its course
+  bool pise = false;                     // this show writes the journal
+  std::unique_ptr<DurableWriter> pisar;  // the disk's time is not the show's
+  Zaznam z;                              // the game at the last pause, with its course
 };
 
 Denik& D() {
@@ -154,17 +155,23 @@ void Obnov(const Zaznam& z) {
   DelayTime = z.DelayTime;
 }
 
-void PoTahu(const Prubeh& p) {
+void NahlasSelhani() {
   Denik& d = D();
-  Sleduj(d.z, p);
-  Snimek(d.z);
-  const std::optional<std::string> proc = WriteDurably(d.cesta, Zapis(d.z));
-  if (proc && !d.selhalo) {
-    d.selhalo = true;
+  if (!d.pisar) return;
+  if (const std::optional<std::string> proc = d.pisar->TakeFailure()) {
     std::fprintf(stderr, "Journal %s cannot be written: %s; the show goes on without it\n", d.cesta.c_str(),
                  proc->c_str());
     std::fflush(stderr);
   }
+}
+
+void PoTahu(const Prubeh& p) {
+  Denik& d = D();
+  Sleduj(d.z, p);
+  Snimek(d.z);
+  if (!d.pisar) d.pisar = std::make_unique<DurableWriter>(d.cesta);
+  d.pisar->Put(Zapis(d.z));
+  NahlasSelhani();
 }
 
 // One line naming a journal this show does not go on from.
@@ -210,6 +217,7 @@ void ZapomenStarouHru() { RemoveFile(Cesta()); }
 
 bool NabidniPokracovani() {
   Denik& d = D();
+  Dopis();
   d = Denik{};
   d.cesta = Cesta();
   d.pise = true;
@@ -279,7 +287,16 @@ void PokracujVeHre() {
 }
 
 void Skonci() {
+  Dopis();
   if (D().pise) RemoveFile(D().cesta);
+}
+
+void Dopis() {
+  Denik& d = D();
+  if (!d.pisar) return;
+  d.pisar->Flush();
+  NahlasSelhani();
+  d.pisar.reset();
 }
 
 }  // namespace tahlos::journal

@@ -33,4 +33,7 @@ void PokracujVeHre();
 // The show has run to the end of its credits: the journal goes.
 void Skonci();
 
+// The program ends (by any way): the last journal goes to the disk first.
+void Dopis();
+
 }  // namespace tahlos::journal

@@ -119,4 +119,52 @@ void RemoveStaleTemporaries(const std::string& path) {
   ::closedir(d);
 }
 
+DurableWriter::DurableWriter(std::string path) : path_(std::move(path)), thread_([this] { Loop(); }) {}
+
+DurableWriter::~DurableWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void DurableWriter::Put(std::string bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_ = std::move(bytes);
+  }
+  wake_.notify_one();
+}
+
+void DurableWriter::Flush() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return !pending_ && !busy_; });
+}
+
+std::optional<std::string> DurableWriter::TakeFailure() {
+  std::lock_guard lock(mutex_);
+  if (!failure_ || failure_taken_) return std::nullopt;
+  failure_taken_ = true;
+  return failure_;
+}
+
+void DurableWriter::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return pending_ || stop_; });
+    if (!pending_) return;
+    const std::string bytes = std::move(*pending_);
+    pending_.reset();
+    busy_ = true;
+    lock.unlock();
+    std::optional<std::string> why = WriteDurably(path_, bytes);
+    lock.lock();
+    busy_ = false;
+    if (why && !failure_) failure_ = std::move(why);
+    done_.notify_all();
+  }
+}
+
 }  // namespace tahlos

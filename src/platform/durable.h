@@ -2,9 +2,12 @@
 // A failure is reported as text, never as a stop: their users go on without.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace tahlos {
 
@@ -25,5 +28,36 @@ bool RemoveFile(const std::string& path);
 // Removes the temporary files WriteDurably left for path when a program was
 // killed in the middle of a write.
 void RemoveStaleTemporaries(const std::string& path);
+
+// Writes the latest bytes for one file with WriteDurably on a thread of its
+// own, so the caller never waits for the disk: Put hands the bytes over and
+// returns at once, replacing bytes not yet begun. The file on disk is always
+// some whole Put, the last one at most one write behind.
+class DurableWriter {
+ public:
+  explicit DurableWriter(std::string path);
+  ~DurableWriter();  // finishes the write in progress and the last Put
+  DurableWriter(const DurableWriter&) = delete;
+  DurableWriter& operator=(const DurableWriter&) = delete;
+
+  void Put(std::string bytes);
+  // Waits until every Put so far is on disk (or has failed).
+  void Flush();
+  // The reason of the first failed write, once.
+  std::optional<std::string> TakeFailure();
+
+ private:
+  void Loop();
+
+  const std::string path_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::optional<std::string> pending_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::optional<std::string> failure_;
+  bool failure_taken_ = false;
+  std::thread thread_;
+};
 
 }  // namespace tahlos

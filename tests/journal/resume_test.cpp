@@ -113,7 +113,11 @@ TEST_P(Resume, TheScreenAndTheDrawsGoOnAsIfNeverStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, Resume,
-                         testing::Values(Case{7101, 20}, Case{7202, 3}, Case{7303, 11}, Case{7404, 1}));
+                         testing::Values(Case{7101, 20}, Case{7202, 3}, Case{7303, 11}, Case{7404, 1}),
+                         [](const testing::TestParamInfo<Case>& run) {
+                           return "seed" + std::to_string(run.param.seed) + "_" + std::to_string(run.param.tickets) +
+                                  "tickets";
+                         });
 
 }  // namespace
 }  // namespace tahlos::test

@@ -24,7 +24,9 @@ ShowRun Show(const std::string& dir, int tickets, uint64_t seed) {
   return run;
 }
 
-RunResult RunShow(const ShowRun& run) {
+namespace {
+
+RunOptions Options(const ShowRun& run) {
   RunOptions o;
   o.args = {std::to_string(run.tickets), "t.bin"};
   o.args.insert(o.args.end(), run.words.begin(), run.words.end());
@@ -44,8 +46,14 @@ RunResult RunShow(const ShowRun& run) {
   o.env.insert(o.env.end(), run.env.begin(), run.env.end());
   std::filesystem::create_directories(run.dir + "/shots");
   std::filesystem::remove(run.dir + "/cues.txt");
-  return RunProgram(TahlosBinary(), o);
+  return o;
 }
+
+}  // namespace
+
+RunResult RunShow(const ShowRun& run) { return RunProgram(TahlosBinary(), Options(run)); }
+
+int StartShow(const ShowRun& run) { return StartProgram(TahlosBinary(), Options(run)); }
 
 std::vector<Cue> ReadCues(const std::string& path) {
   std::vector<Cue> cues;

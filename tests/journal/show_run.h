@@ -34,6 +34,8 @@ struct ShowRun {
 std::string NewShowDir(int tickets);
 
 RunResult RunShow(const ShowRun& run);
+// Starts the show and returns its process id at once (no standard input).
+int StartShow(const ShowRun& run);
 
 // A run of the show in dir.
 ShowRun Show(const std::string& dir, int tickets, uint64_t seed);

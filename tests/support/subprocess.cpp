@@ -50,6 +50,33 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
+int StartProgram(const std::string& program, const RunOptions& options) {
+  std::vector<std::string> argv_s = {program};
+  argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> env_s = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(argv_s);
+  std::vector<char*> envp = Pointers(env_s);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(nothing, 2);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitProgram(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 RunResult RunProgram(const std::string& program, const RunOptions& options) {
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
   std::vector<std::string> argv_s = {program};

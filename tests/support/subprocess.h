@@ -28,6 +28,12 @@ struct RunResult {
 
 RunResult RunProgram(const std::string& program, const RunOptions& options);
 
+// Starts the program and returns its process id at once; its standard input
+// is empty, its output goes nowhere (options.input and stdout are not used).
+int StartProgram(const std::string& program, const RunOptions& options);
+// Waits for a started program: its exit status, or 128 + signal.
+int WaitProgram(int pid);
+
 // An ordinary user to run the program as, for what root's rights would hide
 // (file permissions): "nobody".
 constexpr unsigned kUnprivilegedUser = 65534;
