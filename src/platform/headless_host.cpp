@@ -73,11 +73,11 @@ void HeadlessHost::Schedule(uint64_t at_ms, const ScriptAction& action) {
   }
 }
 
-void HeadlessHost::Apply(const ScriptAction& action) {
+void HeadlessHost::Apply(const ScriptAction& action, uint32_t at_ms) {
   using Kind = ScriptAction::Kind;
   switch (action.kind) {
-    case Kind::Press: FeedButton(action.button, true); break;
-    case Kind::Release: FeedButton(action.button, false); break;
+    case Kind::Press: FeedButton(action.button, true, at_ms); break;
+    case Kind::Release: FeedButton(action.button, false, at_ms); break;
     case Kind::Move: FeedMotion(action.x, action.y); break;
     case Kind::Key: FeedKey(action.key); break;
     case Kind::Shot: Shot(action.name); break;
@@ -88,9 +88,10 @@ void HeadlessHost::Apply(const ScriptAction& action) {
 void HeadlessHost::ApplyDue() {
   const uint32_t now = Millis();
   while (!queue_.empty() && queue_.begin()->first <= now) {
+    const uint32_t at_ms = static_cast<uint32_t>(queue_.begin()->first);
     ScriptAction action = queue_.begin()->second;
     queue_.erase(queue_.begin());
-    Apply(action);
+    Apply(action, at_ms);
   }
   if (AutoOperator* op = Operator()) op->Tick(now, *this);
 }

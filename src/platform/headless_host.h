@@ -45,7 +45,7 @@ class HeadlessHost final : public HostBase {
 
  private:
   void Schedule(uint64_t at_ms, const ScriptAction& action);
-  void Apply(const ScriptAction& action);
+  void Apply(const ScriptAction& action, uint32_t at_ms);
   void ApplyDue();
   void CheckTimeout();
 

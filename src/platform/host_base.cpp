@@ -146,8 +146,14 @@ bool HostBase::FeedKey(PcKey key) {
 MouseState HostBase::MouseStatus() {
   Charge(kPollCostNs);
   PumpEvents();
-  MouseState state{buttons_ | latched_, x_, y_};
+  const uint32_t now = Millis();
+  int clicked = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int bit = 1 << i;
+    if ((latched_ & bit) != 0 && now - pressed_at_[static_cast<size_t>(i)] <= kClickKeptMs) clicked |= bit;
+  }
   latched_ = 0;
+  const MouseState state{buttons_ | clicked, x_, y_};
   Tell([&](HostWatcher& w) { w.MousePolled(Millis(), state); });
   if (click_stage_ == 1) {
     FeedButton(kLeftButton, true);
@@ -164,10 +170,14 @@ void HostBase::ClickAt(int x, int y) {
   click_stage_ = 1;
 }
 
-void HostBase::FeedButton(int button_bit, bool down) {
+void HostBase::FeedButton(int button_bit, bool down) { FeedButton(button_bit, down, Millis()); }
+
+void HostBase::FeedButton(int button_bit, bool down, uint32_t at_ms) {
   if (down) {
     buttons_ |= button_bit;
     latched_ |= button_bit;
+    for (int i = 0; i < 3; ++i)
+      if ((button_bit & (1 << i)) != 0) pressed_at_[static_cast<size_t>(i)] = at_ms;
   } else {
     buttons_ &= ~button_bit;
   }

@@ -5,6 +5,7 @@
 // through FeedButton / FeedMotion / FeedKey).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -39,6 +40,10 @@ class HostBase : public Host, public WorkSink {
   static constexpr uint64_t kStateOpCostNs = 10'000;   // an operation writing no pixel
   static constexpr uint64_t kPollCostNs = 100'000;     // a mouse poll or key test
   static constexpr size_t kKeyBufferSize = 16;
+  // A press and release that both fall between two polls is reported at the
+  // next poll only if that poll comes this soon after the press: a click
+  // that nothing read in time never acts later.
+  static constexpr uint32_t kClickKeptMs = 100;
 
   explicit HostBase(const HostBaseConfig& config);
   ~HostBase() override;
@@ -61,7 +66,10 @@ class HostBase : public Host, public WorkSink {
   void Work(uint32_t ops, uint32_t pixels) override;
 
   // --- input events, from the script, the automatic operator or the window
-  void FeedButton(int button_bit, bool down);  // kLeftButton, kRightButton, kMiddleButton
+  // A button (kLeftButton, kRightButton, kMiddleButton) went down or up at
+  // the clock time at_ms (default: now).
+  void FeedButton(int button_bit, bool down);
+  void FeedButton(int button_bit, bool down, uint32_t at_ms);
   void FeedMotion(int x, int y);               // framebuffer pixels, clamped to the range
   bool FeedKey(PcKey key);                     // false: the buffer was full, key dropped
 
@@ -136,6 +144,7 @@ class HostBase : public Host, public WorkSink {
   // mouse driver state
   int buttons_ = 0;  // held now
   int latched_ = 0;  // pressed since the last poll
+  std::array<uint32_t, 3> pressed_at_{};  // clock ms of each button's last press
   int x_ = kScreenW / 2, y_ = kScreenH / 2;
   int min_x_ = 0, max_x_ = kScreenW - 1, min_y_ = 0, max_y_ = kScreenH - 1;
   int cursor_level_ = -1;  // the driver's show counter: shown at 0

@@ -266,6 +266,11 @@ class WindowHost final : public HostBase {
   }
   uint64_t NowUs() const { return RealUs() * rate_; }
   bool StartVideo(std::string& why);
+  // The clock time of an event stamped with SDL's ticks.
+  uint32_t ClockMsAt(uint32_t ticks) const {
+    const uint64_t age_us = uint64_t{SDL_GetTicks() - ticks} * 1000 * rate_;
+    return static_cast<uint32_t>((NowUs() - std::min(age_us, NowUs())) / 1000);
+  }
   bool OpenWindow(std::string& why);
   void CloseWindow();
   void SleepUntil(uint64_t deadline_us, bool until_input);
@@ -613,7 +618,7 @@ void WindowHost::Handle(const SDL_Event& e) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         Trace(down ? "button-down" : "button-up", bit);
         FeedMotion(e.button.x, e.button.y);
-        FeedButton(bit, down);
+        FeedButton(bit, down, ClockMsAt(e.button.timestamp));
         ++inputs_;
       }
       break;

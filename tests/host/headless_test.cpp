@@ -76,14 +76,39 @@ TEST(HeadlessClock, TimeoutStopsAReadKeyThatNothingAnswers) {
   testing::internal::GetCapturedStderr();
 }
 
-TEST(HeadlessMouse, ClickBetweenTwoPollsIsSeenOnceDownThenUp) {
-  HeadlessShow show({.script = "at 100 click left\nat 400 click right\n"});
-  EXPECT_EQ(Poll().buttons, 0);
-  Delay(300);  // press at 100 and release at 150 both fall inside
+// A click that falls between two polls is seen once at the next poll, but
+// only if that poll comes within 100 ms of the press.
+TEST(HeadlessMouse, AClickBetweenTwoPollsIsSeenOnceWhenThePollComesSoon) {
+  struct Case {
+    const char* script;
+    uint32_t poll_at;  // the first poll after the last press
+    int seen;
+  };
+  const Case cases[] = {
+      {"at 100 click left", 160, kLeftButton},
+      {"at 100 click right", 200, kRightButton},
+      {"at 100 click left", 201, 0},
+      {"at 100 click middle", 3000, 0},
+      {"at 100 click left\nat 300 click right", 380, kRightButton},  // only the recent one
+      {"at 100 click left\nat 220 click left", 300, kLeftButton},    // a double click, its second press recent
+      {"at 100 press left\nat 300 release left\nat 310 press right\nat 330 release right", 400, kRightButton},
+  };
+  for (const Case& c : cases) {
+    HeadlessShow show({.script = c.script});
+    EXPECT_EQ(Poll().buttons, 0);
+    Delay(c.poll_at - show.now());
+    ASSERT_EQ(show.now(), c.poll_at);
+    EXPECT_EQ(Poll().buttons, c.seen) << c.script << " polled at " << c.poll_at;
+    EXPECT_EQ(Poll().buttons, 0) << c.script << ": seen once";
+  }
+}
+
+// A button held at the poll is seen however long ago it went down.
+TEST(HeadlessMouse, APressStillHeldIsSeenHoweverOld) {
+  HeadlessShow show({.script = "at 100 press left\nat 2000 release left\n"});
+  Delay(1500);
   EXPECT_EQ(Poll().buttons, kLeftButton);
-  EXPECT_EQ(Poll().buttons, 0);
   Delay(1000);
-  EXPECT_EQ(Poll().buttons, kRightButton);
   EXPECT_EQ(Poll().buttons, 0);
 }
 
