@@ -137,3 +137,101 @@ TEST(Journal, StaleTemporariesOfAKilledWriteAreRemovedAtStart) {
 
 }  // namespace
 }  // namespace tahlos::test
+
+namespace tahlos::test {
+namespace {
+
+// A folder with a journal left by a show stopped after a few draws.
+ShowRun Interrupted(int tickets) {
+  ShowRun run = Show(NewShowDir(tickets), tickets, kSeed);
+  run.timeout_ms = 60000;
+  EXPECT_EQ(RunShow(run).status, 3);
+  run.timeout_ms.reset();
+  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
+  return run;
+}
+
+bool StartedNew(const std::vector<Cue>& cues) { return !cues.empty() && !IsLetterCue(cues.front().path); }
+
+TEST(Resume, TheQuestionAndItsAnswers) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> setting;  // TAHLOS_RESUME
+    std::string input;
+    bool asked;
+    bool goes_on;
+  };
+  const Case cases[] = {
+      {"a", std::nullopt, "a", true, true},
+      {"A", std::nullopt, "A", true, true},
+      {"n", std::nullopt, "n", true, false},
+      {"Enter", std::nullopt, "\n", true, false},
+      {"end of input", std::nullopt, "", true, false},
+      {"yes", "yes", "n", false, true},
+      {"no", "no", "a", false, false},
+  };
+  const ShowRun interrupted = Interrupted(5);
+  const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowRun run = interrupted;
+    WriteWholeFile(JournalPath(run.dir), journal);
+    run.resume = c.setting;
+    run.input = c.input;
+    run.timeout_ms = 5000;  // the first draws, or the titles of a new show
+    const RunResult r = RunShow(run);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out.find("Pokracovat v ni?") != std::string::npos, c.asked) << r.out;
+    if (c.asked) {
+      EXPECT_NE(r.out.find("Prerusena hra po "), std::string::npos) << r.out;
+    }
+    const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
+    EXPECT_EQ(StartedNew(cues), !c.goes_on) << (cues.empty() ? "no cue" : cues.front().path);
+    // Going on keeps the journal until the next draw rewrites it; a new show
+    // removes the old one at once (its first draw is far off in the titles).
+    EXPECT_EQ(std::filesystem::exists(JournalPath(run.dir)), c.goes_on);
+  }
+}
+
+TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    void (*spoil)(std::string& journal, std::string& tickets);
+    int tickets;      // the count this run asks for
+    const char* why;  // in the line
+  };
+  const Case cases[] = {
+      {"torn", [](std::string& j, std::string&) { j.resize(j.size() - 7); }, 5, "torn"},
+      {"cut to its header", [](std::string& j, std::string&) { j.resize(20); }, 5, "torn"},
+      {"a byte changed", [](std::string& j, std::string&) { j[j.size() / 2] ^= 0x20; }, 5, "corrupt"},
+      {"another version", [](std::string& j, std::string&) { j[8] = 2; }, 5, "format 2"},
+      {"not a journal", [](std::string& j, std::string&) { j = "ticket notes\n"; }, 5, "not a journal"},
+      {"other tickets",
+       [](std::string&, std::string& t) { std::swap_ranges(t.begin(), t.begin() + 25, t.begin() + 25); }, 5,
+       "other tickets"},
+      {"another count", [](std::string&, std::string&) {}, 4, "5 tickets, not 4"},
+  };
+  const ShowRun interrupted = Interrupted(5);
+  const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
+  const std::string tickets = ReadWholeFile(interrupted.dir + "/t.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowRun run = interrupted;
+    run.tickets = c.tickets;
+    std::string j = journal, t = tickets;
+    c.spoil(j, t);
+    WriteWholeFile(JournalPath(run.dir), j);
+    WriteWholeFile(run.dir + "/t.bin", t);
+    run.resume = "yes";
+    const RunResult r = RunShow(run);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(r.err, '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("t.bin.show"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_TRUE(StartedNew(ReadCues(run.dir + "/cues.txt"))) << "never resumed from";
+    EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), j) << "never deleted or overwritten";
+  }
+}
+
+}  // namespace
+}  // namespace tahlos::test
