@@ -114,7 +114,7 @@ PozorovatelTahu& Pozorovatel() {
   return pozorovatel;
 }
 
-void Zastaveni(const Prubeh& p) {
+void Zastaveni(const StavPrubehu& p) {
   if (Pozorovatel() != nullptr) Pozorovatel()(p);
 }
 
@@ -122,7 +122,7 @@ void Zastaveni(const Prubeh& p) {
 
 void PozorujTahy(PozorovatelTahu pozorovatel) { Pozorovatel() = pozorovatel; }
 
-bool Tahni(Prubeh& p, Obraz& Koule1) {
+bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   // An invalid ticket set can outlast the drum; the game then simply ends.
   if (NeprazdnePismeno(1) == 0) return false;
   ++p.Poc;
@@ -153,13 +153,13 @@ void HlavniPrubeh() {
   PripravHru();
   CekejNeboZrychli(true, 10);
   HrajSoubor("kppt.wav");
-  Prubeh p;
+  StavPrubehu p;
   Obraz Koule1;
   while (Tahni(p, Koule1)) {
   }
 }
 
-void PokracujPoTahu(Prubeh p, Obraz Koule1) {
+void PokracujPoTahu(StavPrubehu p, Obraz Koule1) {
   if (Bingo) {
     CekejNeboZrychli(true, DelayTime);
     return;

@@ -8,7 +8,7 @@
 namespace tahlos {
 
 // The main loop's own course: what it keeps between its steps.
-struct Prubeh {
+struct StavPrubehu {
   uint16_t Poc = 0;       // balls drawn so far
   uint8_t Pismeno = 0;    // the letter and number of the last ball
   uint8_t Cislo = 0;
@@ -18,17 +18,17 @@ struct Prubeh {
 // The main loop's one stable point: the pause after a draw (and the last
 // pause, after the absolute winner), the draw's work all done. An observer
 // (the journal) is told there; it reads the show's state and changes nothing.
-using PozorovatelTahu = void (*)(const Prubeh&);
+using PozorovatelTahu = void (*)(const StavPrubehu&);
 void PozorujTahy(PozorovatelTahu pozorovatel);
 
 // One draw up to its pause and the next ball's start; false once the game has
 // ended (the full card, or an empty drum).
-bool Tahni(Prubeh& p, Obraz& Koule1);
+bool Tahni(StavPrubehu& p, Obraz& Koule1);
 
 // Goes on with a game taken up at the pause after draw p.Poc, whose ball
 // Koule1 stands on the neck: the pause begins stopped, then the game runs on
 // to its end.
-void PokracujPoTahu(Prubeh p, Obraz Koule1);
+void PokracujPoTahu(StavPrubehu p, Obraz Koule1);
 
 // A fresh game: full drum, no figure won, no dice paid, a full wheel deck,
 // and the generator seeded from the clock.

@@ -95,7 +95,7 @@ bool CastkaUkazana(int t) {
 }
 
 // What this draw added to the course the screen shows.
-void Sleduj(Zaznam& z, const Prubeh& p) {
+void Sleduj(Zaznam& z, const StavPrubehu& p) {
   if (p.Poc == z.tazena.size() + 1) z.tazena.push_back(p.Cislo);
   for (const Figura& f : Figury()) {
     if (!*f.vyhrano || z.*f.zapsano) continue;
@@ -165,14 +165,6 @@ void NahlasSelhani() {
   }
 }
 
-void PoTahu(const Prubeh& p) {
-  Denik& d = D();
-  Sleduj(d.z, p);
-  Snimek(d.z);
-  if (!d.pisar) d.pisar = std::make_unique<DurableWriter>(d.cesta);
-  d.pisar->Put(Zapis(d.z));
-  NahlasSelhani();
-}
 
 // One line naming a journal this show does not go on from.
 bool Nechej(const std::string& proc) {
@@ -244,6 +236,15 @@ bool NabidniPokracovani() {
   return true;
 }
 
+void PoTahu(const StavPrubehu& p) {
+  Denik& d = D();
+  Sleduj(d.z, p);
+  Snimek(d.z);
+  if (!d.pisar) d.pisar = std::make_unique<DurableWriter>(d.cesta);
+  d.pisar->Put(Zapis(d.z));
+  NahlasSelhani();
+}
+
 void Zacni() {
   Denik& d = D();
   if (!d.pise) return;
@@ -275,7 +276,7 @@ void PokracujVeHre() {
   }
   for (uint8_t c : z.cekajici) Cekajici(c);
 
-  Prubeh p;
+  StavPrubehu p;
   p.Poc = pocet;
   p.Cislo = z.tazena.back();
   p.Pismeno = static_cast<uint8_t>((p.Cislo - 1) / MaxCislo + 1);

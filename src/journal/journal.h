@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "draw/tah.h"
+
 namespace tahlos::journal {
 
 // The journal's file for the tickets file of this run.
@@ -25,6 +27,10 @@ bool NabidniPokracovani();
 
 // From here on the journal is written after every draw.
 void Zacni();
+
+// What the main loop's stable point calls once Zacni has run: takes in the
+// draw and hands the journal to the disk's own thread.
+void PoTahu(const StavPrubehu& p);
 
 // Draws what the audience saw at the journaled pause on the main screen just
 // built, then goes on with the game from that pause.
