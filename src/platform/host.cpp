@@ -58,8 +58,10 @@ std::unique_ptr<Host> MakeHost() {
   }
   auto* base = dynamic_cast<HostBase*>(host.get());
   if (base != nullptr && !settings.record.empty()) base->Record(settings.record);
-  if (base != nullptr && !settings.audio.empty())
+  if (base != nullptr && !settings.audio.empty()) {
     base->AddPlayer(MakeTrackPlayer(settings.audio, base->Sounds(), settings.volume));
+    base->NoteOutputFile({"TAHLOS_AUDIO", settings.audio});
+  }
   if (base != nullptr && Maker() != nullptr) Maker()(*base, settings);
   return host;
 }

@@ -45,13 +45,13 @@ HostBase::~HostBase() {
 
 void HostBase::Record(const std::string& path) {
   recorder_ = std::make_unique<Recorder>(path);
-  record_path_ = path;
+  NoteOutputFile({"TAHLOS_RECORD", path});
 }
 
 std::vector<Host::OutputFile> HostBase::OutputFiles() const {
   std::vector<OutputFile> files;
   if (!cuelog_path_.empty()) files.push_back({"TAHLOS_CUELOG", cuelog_path_});
-  if (!record_path_.empty()) files.push_back({"TAHLOS_RECORD", record_path_});
+  files.insert(files.end(), outputs_.begin(), outputs_.end());
   return files;
 }
 

@@ -86,6 +86,8 @@ class HostBase : public Host, public WorkSink {
   // file (hosts call it from AtExit; otherwise the destructor does it); a
   // failed recording is reported in one line on stderr and ends nothing.
   void Record(const std::string& path);
+  // A file a part of the host writes (for OutputFiles).
+  void NoteOutputFile(OutputFile file) { outputs_.push_back(std::move(file)); }
   void EndRecording();
   const Recorder* Recording() const { return recorder_.get(); }
 
@@ -162,7 +164,7 @@ class HostBase : public Host, public WorkSink {
   std::vector<std::unique_ptr<HostWatcher>> watchers_;
   int click_stage_ = 0;  // ClickAt: 1 press at the next poll, 2 release at the next
   std::unique_ptr<Recorder> recorder_;
-  std::string record_path_;
+  std::vector<OutputFile> outputs_;  // beside the cue log
 
   std::shared_ptr<CueLibrary> sounds_;
   std::vector<std::unique_ptr<SoundPlayer>> players_;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/temp_file.h"
+
 namespace tahlos {
 
 namespace {
@@ -89,23 +91,26 @@ bool Decode(FILE* f, PalettedImage* image, std::string* why) {
 }  // namespace
 
 bool WritePng(const std::string& path, const Kernel& k, std::string* error) {
-  const std::string temp = path + ".part";
-  File f(std::fopen(temp.c_str(), "wb"));
-  if (!f) {
-    Say(error, temp + ": " + std::strerror(errno));
+  TempFile temp;
+  if (const int failed = temp.Create(path, NewFileMode()); failed != 0) {
+    Say(error, path + ": " + std::strerror(failed));
     return false;
   }
+  File f(fdopen(temp.Fd(), "wb"));
+  if (!f) {
+    Say(error, path + ": " + std::strerror(errno));
+    return false;
+  }
+  temp.ReleaseFd();
   std::string why = "cannot encode the picture";
   const bool encoded = Encode(f.get(), k, &why);
   const bool closed = std::fclose(f.release()) == 0;
   if (!encoded || !closed) {
-    std::remove(temp.c_str());
     Say(error, path + ": " + (encoded ? std::string(std::strerror(errno)) : why));
     return false;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    Say(error, path + ": " + std::strerror(errno));
-    std::remove(temp.c_str());
+  if (const int failed = temp.Commit(); failed != 0) {
+    Say(error, path + ": " + std::strerror(failed));
     return false;
   }
   return true;

@@ -124,7 +124,7 @@ void Recorder::Abandon() {
   gif_ = nullptr;
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  if (write_path_ != path_) std::remove(write_path_.c_str());
+  temp_.Discard();
 }
 
 void Recorder::Start(uint32_t now_ms, const Kernel& k) {
@@ -138,11 +138,16 @@ void Recorder::Start(uint32_t now_ms, const Kernel& k) {
   }
   // A device or a pipe is written as it is; a file appears whole at the end.
   const bool direct = fs::exists(status) && !fs::is_regular_file(status);
-  write_path_ = direct ? path_ : path_ + ".part";
-  file_ = std::fopen(write_path_.c_str(), "wb");
+  if (direct) {
+    file_ = std::fopen(path_.c_str(), "wbe");
+  } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
+    errno = error;
+  } else if ((file_ = fdopen(temp_.Fd(), "wb")) != nullptr) {
+    temp_.ReleaseFd();
+  }
   if (file_ == nullptr) {
     error_ = "cannot write '" + path_ + "': " + std::strerror(errno);
-    write_path_ = path_;  // nothing of ours to remove
+    temp_.Discard();
     return;
   }
   int gif_error = 0;
@@ -269,11 +274,10 @@ bool Recorder::Close(uint32_t end_ms) {
   errno = 0;
   if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  if (write_errno_ == 0 && write_path_ != path_ && std::rename(write_path_.c_str(), path_.c_str()) != 0)
-    write_errno_ = errno;
+  if (write_errno_ == 0 && temp_.Active()) write_errno_ = temp_.Commit();
   if (write_errno_ != 0) {
     error_ = "cannot write '" + path_ + "': " + std::strerror(write_errno_);
-    if (write_path_ != path_) std::remove(write_path_.c_str());
+    temp_.Discard();
     return false;
   }
   return true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graph.h"
+#include "platform/temp_file.h"
 
 struct GifFileType;
 
@@ -68,7 +69,7 @@ class Recorder {
   bool Close(uint32_t end_ms);
 
   std::string path_;
-  std::string write_path_;
+  TempFile temp_;  // what a file is written to until it is whole
   std::FILE* file_ = nullptr;
   GifFileType* gif_ = nullptr;
   int write_errno_ = 0;  // the system's reason for a failed write

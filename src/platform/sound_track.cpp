@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/sound.h"
+#include "platform/temp_file.h"
 
 namespace tahlos {
 
@@ -23,7 +24,6 @@ class TrackPlayer final : public SoundPlayer {
   }
   ~TrackPlayer() override {
     if (file_ != nullptr) sf_close(file_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
   }
 
   void Cue(uint32_t clock_ms, std::string_view path) override {
@@ -57,13 +57,10 @@ class TrackPlayer final : public SoundPlayer {
     int fd = -1;
     if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
+      errno = error;
     } else {
-      for (int n = 0; fd < 0 && n < 100; ++n) {
-        temp_ = path_ + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-      }
-      if (fd < 0) temp_.clear();
+      fd = temp_.ReleaseFd();
     }
     if (fd < 0) return Fails("cannot write '" + path_ + "': " + std::strerror(errno));
     SF_INFO info{};
@@ -91,14 +88,12 @@ class TrackPlayer final : public SoundPlayer {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) return Fails("cannot write '" + path_ + "': " + sf_error_number(closed));
-    if (temp_.empty()) return;
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0)
-      return Fails("cannot write '" + path_ + "': " + std::strerror(errno));
-    temp_.clear();
+    if (!temp_.Active()) return;
+    if (const int error = temp_.Commit(); error != 0) return Fails("cannot write '" + path_ + "': " + std::strerror(error));
   }
 
   std::string path_;
-  std::string temp_;
+  TempFile temp_;
   std::shared_ptr<CueLibrary> library_;
   Mixer mixer_;
   SNDFILE* file_ = nullptr;

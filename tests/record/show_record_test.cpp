@@ -3,8 +3,10 @@
 // written changes nothing of the show's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,49 @@ RunResult RunShow(const std::string& dir, const std::string& record, const std::
                  {"TAHLOS_TIMEOUT_MS", std::to_string(timeout_ms)},
                  {"TAHLOS_RECORD", record}};
   return RunProgram(TahlosBinary(), options);
+}
+
+// Shows that record to one file at once each write a file of their own and
+// put it in place whole: the last one wins, and a link planted where a
+// temporary file might go is never written through.
+TEST(ShowRecordTest, ShowsRecordingToOneFileEachLeaveAWholeFile) {
+  const std::string dir = MakeTempDir();
+  const std::string gif = dir + "/show.gif";
+  const std::string victim = dir + "/victim";
+  WriteWholeFile(victim, "not to be written");
+  fs::create_directory(dir + "/shots");
+  fs::create_symlink(victim, gif + ".part");
+  fs::create_symlink(victim, dir + "/shots/exit.png.part");
+  std::vector<std::future<RunResult>> shows;
+  for (int i = 0; i < 4; ++i) {
+    const std::string own = dir + "/show" + std::to_string(i);
+    fs::create_directory(own);
+    WriteWholeFile(own + "/input.txt", "");
+    RunOptions options;
+    options.args = {"4", own + "/tickets.bin", "init"};
+    options.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_SEED", std::to_string(i)}, {"TAHLOS_OPERATOR", "auto"},
+                   {"TAHLOS_SHOTS", dir + "/shots"}, {"TAHLOS_TIMEOUT_MS", "4000"}, {"TAHLOS_RECORD", gif}};
+    shows.push_back(std::async(std::launch::async, [options] { return RunProgram(TahlosBinary(), options); }));
+  }
+  for (std::future<RunResult>& show : shows) {
+    const RunResult run = show.get();
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "headless timeout after 4000 ms (TAHLOS_TIMEOUT_MS)\n");
+  }
+  GifMovie movie;
+  std::string error;
+  EXPECT_TRUE(ReadGif(gif, &movie, &error)) << error;
+  PalettedImage picture;
+  EXPECT_TRUE(ReadPng(dir + "/shots/exit.png", &picture, &error)) << error;
+  EXPECT_EQ(ReadWholeFile(victim), "not to be written");
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const fs::directory_entry& e : fs::directory_iterator(dir + "/shots"))
+    names.push_back("shots/" + e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"shots", "shots/exit.png", "shots/exit.png.part", "show.gif",
+                                             "show.gif.part", "show0", "show1", "show2", "show3", "victim"}))
+      << "no temporary file left";
 }
 
 TEST(ShowRecordTest, TheGifFollowsTheShowToItsLastPicture) {
