@@ -17,6 +17,7 @@ namespace tahlos {
 HeadlessHost::HeadlessHost(HeadlessConfig config)
     : HostBase(HostBaseConfig{config.cuelog, config.auto_operator, config.seed}),
       seed_(config.seed),
+      clock_us_(config.clock_start_ms * 1000),
       timeout_ms_(config.timeout_ms),
       shots_(std::move(config.shots)),
       triggers_(std::move(config.script.triggers)) {
@@ -118,8 +119,9 @@ void HeadlessHost::PassTime(uint64_t us) {
   ApplyDue();
 }
 
+// On the wide clock: the millisecond one wraps just past the largest timeout.
 void HeadlessHost::CheckTimeout() {
-  if (Millis() <= timeout_ms_) return;
+  if (clock_us_ / 1000 <= timeout_ms_) return;
   if (!timed_out_) {
     timed_out_ = true;
     std::fprintf(stderr, "headless timeout after %u ms (TAHLOS_TIMEOUT_MS)\n", timeout_ms_);

@@ -20,6 +20,7 @@ struct HeadlessConfig {
   Script script;
   bool auto_operator = false;
   uint32_t timeout_ms = 3600000;
+  uint64_t clock_start_ms = 0;  // where the clock starts (tests of its far end)
   std::string shots;   // screenshot directory; empty = no screenshots
   std::string cuelog;  // cue log file; empty = none
 };

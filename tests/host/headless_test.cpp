@@ -69,6 +69,24 @@ TEST(HeadlessClock, TimeoutStopsALoopThatOnlyPolls) {
   EXPECT_EQ(status, 3);
 }
 
+// The largest timeout still ends a show: the clock starts just short of it
+// here, and a delay or a loop that only polls runs past it.
+TEST(HeadlessClock, TheLargestTimeoutStillEndsTheRun) {
+  const std::function<void()> runs[] = {[] { Delay(10000); },
+                                        [] {
+                                          int16_t stisk = 0, x = 0, y = 0;
+                                          for (;;) ZjistiKurzor(stisk, x, y);
+                                        }};
+  for (const std::function<void()>& run : runs) {
+    HeadlessShow show({.timeout_ms = UINT32_MAX, .clock_start_ms = UINT32_MAX - 1000});
+    Delay(500);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HaltStatus(run), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "headless timeout after 4294967295 ms (TAHLOS_TIMEOUT_MS)\n");
+    EXPECT_EQ(show.host().ClockUs() / 1000, uint64_t{UINT32_MAX} + 1) << "just past the limit";
+  }
+}
+
 TEST(HeadlessClock, TimeoutStopsAReadKeyThatNothingAnswers) {
   HeadlessShow show({.timeout_ms = 300});
   testing::internal::CaptureStderr();

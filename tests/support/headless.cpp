@@ -14,6 +14,7 @@ HeadlessConfig ConfigFor(const ShowOptions& options) {
   config.seed = options.seed;
   config.auto_operator = options.auto_operator;
   config.timeout_ms = options.timeout_ms;
+  config.clock_start_ms = options.clock_start_ms;
   std::string error;
   if (!ParseScript(options.script, config.script, error)) Fail("TAHLOS_INPUT " + error);
   return config;

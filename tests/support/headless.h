@@ -19,6 +19,7 @@ struct ShowOptions {
   std::string script = {};      // input script text ("at 100 click left\non POZOR.WAV +50 key 3\n")
   bool auto_operator = false;   // TAHLOS_OPERATOR=auto
   uint32_t timeout_ms = 3600000;
+  uint64_t clock_start_ms = 0;  // the virtual clock's reading at start
   bool graphics = true;         // start graphics mode at once
 };
 
