@@ -168,6 +168,7 @@ int TahlosMain(int argc, const char* const* argv) {
   int status = 0;
   std::unique_ptr<Host> predchozi;
   bool host = false;
+  HoldStandardStreams();
   try {
     ReloadSettings();
     predchozi = InstallHost(MakeHost());

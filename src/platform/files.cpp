@@ -68,6 +68,15 @@ std::string HostPath(std::string_view name) {
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
+void HoldStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Input opened for writing only, output for reading only.
+    const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) ::close(held);
+  }
+}
+
 bool CanWrite(std::string_view name, std::string& why) {
   const std::string target = FollowLinks(HostPath(name));
   struct stat st;

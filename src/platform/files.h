@@ -20,6 +20,11 @@ std::string HostPath(std::string_view name);
 // The system's text for an error number.
 std::string SystemReason(int error);
 
+// At start-up: a standard stream that is closed gets a stand-in that fails
+// every read or write as a closed one would, so no file the program opens
+// takes its place (and receives what was meant for the terminal).
+void HoldStandardStreams();
+
 // Whether the file could be written (created, or an existing one replaced),
 // found out without touching it; when not, why says why.
 bool CanWrite(std::string_view name, std::string& why);

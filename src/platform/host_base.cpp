@@ -251,7 +251,9 @@ void HostBase::NoteSound(const std::string& line) {
 }
 
 void HostBase::EndSound(uint32_t end_ms) {
-  for (auto& player : players_) player->Finish(end_ms);
+  // A run that stopped before the show has no track, and an old one stays.
+  if (in_graphics_)
+    for (auto& player : players_) player->Finish(end_ms);
   players_.clear();
 }
 

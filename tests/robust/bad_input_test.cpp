@@ -112,6 +112,7 @@ struct Case {
   std::string out = {};  // "{dir}" stands for the folder
   std::string err = {};
   std::string stdout_path = {};
+  bool stdout_closed = false;
   std::optional<std::string> printed = {};  // what the printer file must then hold
   rlim_t file_size_limit = RLIM_INFINITY;    // a disk that fills up after so many bytes a file
   bool err_is_start = false;                 // err is only the start of the line (the rest is the system's)
@@ -143,6 +144,7 @@ void RunCase(const Case& c, bool ordinary_user = false) {
   o.args = c.args;
   o.cwd = folder.dir;
   o.stdout_path = c.stdout_path;
+  o.stdout_closed = c.stdout_closed;
   o.env = {{"TAHLOS_VIDEO", "headless"},
            {"TAHLOS_DRIVE_D", folder.dir},
            {"TAHLOS_LPT1", folder.Path("lpt1")},
@@ -279,6 +281,13 @@ const Case kCases[] = {
      .out = "",
      .err = "Runtime error 101: write to standard output: No space left on device\n",
      .stdout_path = "/dev/full"},
+    {.what = "a closed standard output is not taken by a file",
+     .args = {"4", "t.bin", "check"},
+     .env = {{"TAHLOS_CUELOG", "{dir}/cues.txt"}, {"TAHLOS_AUDIO", "{dir}/show.wav"}},
+     .status = 101,
+     .out = "",
+     .err = "Runtime error 101: write to standard output: Bad file descriptor\n",
+     .stdout_closed = true},
     {.what = "the template missing",
      .args = {"4", "t.bin", "init", "print", "works"},
      .prepare = [](const Folder& f) { fs::remove(f.Path("tp70/sndVORKAN.WKS")); },

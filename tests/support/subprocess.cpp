@@ -99,6 +99,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     dup2(in[0], 0);
     dup2(options.stdout_fd >= 0 ? options.stdout_fd : out_file >= 0 ? out_file : out[1], 1);
     dup2(err[1], 2);
+    if (options.stdout_closed) close(1);
     signal(SIGPIPE, SIG_DFL);
     if (options.user && (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0))
       _exit(125);

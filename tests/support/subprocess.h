@@ -17,6 +17,7 @@ struct RunOptions {
   std::string cwd;                 // working directory ("" = the test's)
   std::string stdout_path;         // standard output to this file instead of a pipe
   int stdout_fd = -1;              // or to this open descriptor
+  bool stdout_closed = false;      // or closed
   std::optional<unsigned> user;    // run as this user id (and group of the same number)
 };
 
