@@ -215,6 +215,20 @@ int ButtonBit(uint8_t sdl_button) {
   }
 }
 
+bool ChangesThePicture(uint8_t window_event) {
+  switch (window_event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 uint64_t SystemMs() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -281,7 +295,7 @@ class WindowHost final : public HostBase {
   void ToggleFullscreen();
   void ServeShotRequests();
   void WriteShot(const std::string& name);
-  void Trace(const char* what, int value);
+  void Trace(const char* what, int value, uint32_t age_ms = 0);
 
   // A hidden cursor is one state wherever the mouse is: moving it changes
   // nothing on the screen.
@@ -290,10 +304,15 @@ class WindowHost final : public HostBase {
     return CursorView{true, MouseX(), MouseY(), CursorHotX(), CursorHotY(), CursorShape()};
   }
   bool Changed() const { return Gr().dirty || must_present_ || !(Cursor() == presented_cursor_); }
+  // Frames fall due on a fixed grid of the display's period, so what a
+  // present costs does not lengthen the period; the frame that answers
+  // input the program has read goes out at once.
   uint64_t UntilNextFrameUs() const {
-    const uint64_t since = NowUs() - last_present_us_;
-    return since >= frame_us_ ? 0 : frame_us_ - since;
+    if (AnswerDue()) return 0;
+    const uint64_t now = NowUs();
+    return now >= next_frame_us_ ? 0 : next_frame_us_ - now;
   }
+  bool AnswerDue() const { return inputs_read_ != inputs_answered_; }
   bool CanPresent() const { return window_ != nullptr && !closed_; }
   void PresentIfDue() {
     if (CanPresent() && Changed() && UntilNextFrameUs() == 0) Present();
@@ -319,7 +338,9 @@ class WindowHost final : public HostBase {
   bool must_present_ = true;
   bool drop_text_ = false;
   uint64_t frame_us_ = 16667;
-  uint64_t last_present_us_ = 0;
+  uint64_t next_frame_us_ = 0;    // the next slot of the frame grid
+  uint64_t inputs_read_ = 0;      // inputs_ as of the program's last poll
+  uint64_t inputs_answered_ = 0;  // inputs_read_ as of the last present
   CursorView presented_cursor_;
 
   std::FILE* trace_ = nullptr;
@@ -353,9 +374,11 @@ WindowHost::~WindowHost() {
 
 // One line per event: the monotonic clock in ms, what happened, a number
 // (a button, or for a present the colour of the STOP sign's middle pixel).
-void WindowHost::Trace(const char* what, int value) {
+// Input is stamped with its arrival: age_ms before it is handled.
+void WindowHost::Trace(const char* what, int value, uint32_t age_ms) {
   if (trace_ == nullptr) return;
-  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch());
+  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()) -
+                          std::chrono::milliseconds(age_ms);
   std::fprintf(trace_, "%lld.%03lld %s %d\n", static_cast<long long>(since_boot.count() / 1000),
                static_cast<long long>(since_boot.count() % 1000), what, value);
   std::fflush(trace_);
@@ -479,7 +502,7 @@ bool WindowHost::OpenWindow(std::string& why) {
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   must_present_ = true;
-  last_present_us_ = 0;
+  next_frame_us_ = 0;
   Present();
   return true;
 }
@@ -550,6 +573,8 @@ void WindowHost::PumpEvents() {
   DrainEvents(false);
   ServeShotRequests();
   PresentIfDue();
+  // The program reads what came in now; what it draws next answers it.
+  inputs_read_ = inputs_;
 }
 
 // Sleeps in slices, handling input and presenting frames in between, so what
@@ -616,14 +641,14 @@ void WindowHost::Handle(const SDL_Event& e) {
       // handled, the live state may already have moved on.
       if (const int bit = ButtonBit(e.button.button); bit != 0) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        Trace(down ? "button-down" : "button-up", bit);
+        Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
         FeedMotion(e.button.x, e.button.y);
         FeedButton(bit, down, ClockMsAt(e.button.timestamp));
         ++inputs_;
       }
       break;
     case SDL_KEYDOWN:
-      Trace("key-down", e.key.keysym.scancode);
+      Trace("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
       HandleKeyDown(e.key);
       ++inputs_;
       break;
@@ -636,9 +661,13 @@ void WindowHost::Handle(const SDL_Event& e) {
       ++inputs_;
       break;
     case SDL_WINDOWEVENT:
+      // Exposed, resized, restored: the picture has to be put up again.
+      // Focus, the pointer entering or leaving, a move change nothing on
+      // it (a window manager sends focus with every click).
+      if (ChangesThePicture(e.window.event)) must_present_ = true;
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      // Exposed, resized, restored: the picture has to be put up again.
       must_present_ = true;
       break;
     default:
@@ -717,7 +746,13 @@ void WindowHost::Present() {
   Gr().dirty = false;
   must_present_ = false;
   presented_cursor_ = cursor;
-  last_present_us_ = NowUs();
+  inputs_answered_ = inputs_read_;
+  // On time (or early, answering input): the next slot of the grid; after
+  // a pause of more than a frame the grid starts again from now.
+  const uint64_t now = NowUs();
+  if (now >= next_frame_us_) {
+    next_frame_us_ = now - next_frame_us_ < frame_us_ ? next_frame_us_ + frame_us_ : now + frame_us_;
+  }
   constexpr int kStopX = 100, kStopY = 420;
   Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
 }

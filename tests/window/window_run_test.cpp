@@ -100,6 +100,17 @@ class WindowRun : public ::testing::Test {
         << "the probe never saw the mouse at " << x << "," << y << "; log:\n" << ReadAll(log_);
   }
 
+  // Starts openbox and waits until it manages windows (it then runs its
+  // start-up command).
+  void StartWindowManager() {
+    const std::string ready = err_ + ".wm-ready";
+    std::remove(ready.c_str());
+    wm_.Reset(Spawn({"openbox", "--startup", "touch " + ready}, {}, err_ + ".wm"));
+    ASSERT_TRUE(wm_.Started());
+    ASSERT_TRUE(WaitFor([&] { return RunCommand("test -e '" + ready + "'"); }))
+        << "openbox did not start: " << ReadAll(err_ + ".wm");
+  }
+
   std::vector<std::string> LoggedLines(const std::string& prefix) {
     std::vector<std::string> picked;
     for (const auto& line : Lines(ReadAll(log_))) {
@@ -109,6 +120,7 @@ class WindowRun : public ::testing::Test {
   }
 
   XServer x_;
+  Child wm_;
   std::string log_, err_, window_;
   pid_t probe_ = -1;
   int exit_status_ = -1;
@@ -260,13 +272,7 @@ TEST_F(WindowRun, TheShowEndsThroughTheQuitDialogTypedIntoItsWindow) {
 // Fullscreen needs a window manager that honours it; Xvfb alone has none.
 TEST_F(WindowRun, StartsFullscreenAndAltEnterTogglesIt) {
   if (!RunCommand("command -v openbox >/dev/null")) GTEST_SKIP() << "openbox is not installed";
-  // openbox runs its start-up command once it manages windows.
-  const std::string ready = err_ + ".wm-ready";
-  std::remove(ready.c_str());
-  Child wm(Spawn({"openbox", "--startup", "touch " + ready}, {}, err_ + ".wm"));
-  ASSERT_TRUE(wm.Started());
-  ASSERT_TRUE(WaitFor([&] { return RunCommand("test -e '" + ready + "'"); }))
-      << "openbox did not start: " << ReadAll(err_ + ".wm");
+  StartWindowManager();
   const std::string tickets = ::testing::TempDir() + "fullscreen_tickets_" + std::to_string(getpid()) + ".bin";
   StartInWindow({TAHLOS_BINARY_DIR "/tahlos", "2", tickets, "init"}, {"TAHLOS_FULLSCREEN=1"});
 
@@ -285,6 +291,45 @@ TEST_F(WindowRun, StartsFullscreenAndAltEnterTogglesIt) {
   EXPECT_TRUE(size_is(1600, 1200)) << "Alt+Enter did not return to fullscreen: " << last;
   EXPECT_FALSE(Exited()) << ReadAll(err_);
   std::remove(tickets.c_str());
+}
+
+// Under a window manager a click comes with focus and crossing events; they
+// leave the picture as it is, so they put up no frame (that frame would
+// hold back the one that answers the click). A new size does need one.
+TEST_F(WindowRun, PresentsForWindowEventsOnlyWhenThePictureNeedsIt) {
+  if (!RunCommand("command -v openbox >/dev/null")) GTEST_SKIP() << "openbox is not installed";
+  StartWindowManager();
+  const std::string trace = log_ + ".trace";
+  std::remove(trace.c_str());
+  StartInWindow({WINDOW_PROBE, log_}, {"TAHLOS_TRACE=" + trace});
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(log_).find("ready\n") != std::string::npos || Exited(); }));
+  ASSERT_FALSE(Exited()) << ReadAll(err_);
+  const auto presents = [&] {
+    const auto lines = ReadTrace(trace);
+    return std::count_if(lines.begin(), lines.end(), [](const TraceLine& t) { return t.what == "present"; });
+  };
+  // Settled: the first frames (mapping, exposure) are out.
+  long settled = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    const long now = presents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return now > 0 && now == (settled = presents());
+  }, 10));
+
+  RunCommand("xdotool mousemove 5 5");
+  MoveTo(50, 50);
+  RunCommand("xdotool click --window " + window_ + " 1");
+  RunCommand("xdotool windowfocus --sync " + window_);
+  RunCommand("xdotool mousemove 5 5");
+  MoveTo(60, 60);
+  RunCommand("xdotool click --window " + window_ + " 3");
+  ASSERT_TRUE(WaitFor([&] { return LoggedLines("buttons 2").size() >= 1; }, 10)) << ReadAll(log_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(presents(), settled) << "frames put up for focus, crossing or clicks that changed nothing";
+
+  RunCommand("xdotool windowsize --sync " + window_ + " 700 520");
+  EXPECT_TRUE(WaitFor([&] { return presents() > settled; }, 10)) << "no frame after the window's size changed";
+  EXPECT_FALSE(Exited()) << ReadAll(err_);
 }
 
 TEST(WindowHost, WithoutADisplayTheProgramSaysWhyInOneLine) {
