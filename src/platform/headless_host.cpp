@@ -60,6 +60,20 @@ void HeadlessHost::Shot(const std::string& name) {
     std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
     std::fflush(stderr);
   }
+  if (side_ && !side_->Shot(shots_ + "/operator-" + name + ".png", Millis(), error)) {
+    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write operator-%s.png: %s\n", name.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+}
+
+void HeadlessHost::AddSideWindow(std::unique_ptr<SideWindow> window) {
+  std::string why;
+  if (window->OpenOffscreen(why)) {
+    side_ = std::move(window);
+    return;
+  }
+  std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
+  std::fflush(stderr);
 }
 
 void HeadlessHost::Schedule(uint64_t at_ms, const ScriptAction& action) {

@@ -36,8 +36,10 @@ class HeadlessHost final : public HostBase {
   std::vector<OutputFile> OutputFiles() const override;
 
   uint64_t ClockUs() const { return clock_us_; }
-  // Writes the framebuffer to SHOTS/NAME.png; nothing without a directory.
+  // Writes the framebuffer to SHOTS/NAME.png, and the operator's window, if
+  // any, to SHOTS/operator-NAME.png; nothing without a directory.
   void Shot(const std::string& name);
+  void AddSideWindow(std::unique_ptr<SideWindow> window) override;
 
  protected:
   void PassTime(uint64_t us) override;
@@ -55,6 +57,7 @@ class HeadlessHost final : public HostBase {
   uint32_t timeout_ms_;
   bool timed_out_ = false;
   std::string shots_;
+  std::unique_ptr<SideWindow> side_;  // off screen, for its pictures
   std::vector<std::string> shot_names_;  // the pictures the script asks for, and exit
   std::multimap<uint64_t, ScriptAction> queue_;  // by ms; equal times keep script order
   std::vector<CueTrigger> triggers_;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -33,11 +34,15 @@ class HostWatcher {
 
 // A second window served by the window host: it is opened after the show's
 // window, gets the events of its own window id, and draws when Frame asks.
+// Headless it draws off screen, for its screenshots only.
 class SideWindow {
  public:
   virtual ~SideWindow() = default;
-  // Opens on this display; false (and why) when it cannot.
+  // Opens on this display (or off screen); false (and why) when it cannot.
   virtual bool Open(int display, std::string& why) = 0;
+  virtual bool OpenOffscreen(std::string& why) = 0;
+  // Its picture as it stands at the clock time ms, as a PNG file.
+  virtual bool Shot(const std::string& path, uint32_t ms, std::string& why) = 0;
   virtual uint32_t WindowId() const = 0;
   // An event of this window. A button press on one of its own controls is
   // taken here (true); otherwise the host treats it as the show's button.

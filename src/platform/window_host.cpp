@@ -253,6 +253,7 @@ class WindowHost final : public HostBase {
   std::vector<OutputFile> OutputFiles() const override;
   void AtExit(int status) override;
   void SetMousePos(int x, int y) override;
+  void AddSideWindow(std::unique_ptr<SideWindow> window) override { side_ = std::move(window); }
 
  protected:
   void PassTime(uint64_t us) override;
@@ -271,6 +272,8 @@ class WindowHost final : public HostBase {
   // The longest single wait for an event, so a request from outside is
   // served soon even within a long delay.
   static constexpr uint64_t kLongestWaitUs = 50'000;
+  // The operator's window draws at most 30 times a second.
+  static constexpr uint64_t kSideFrameUs = 33'333;
 
   // Times are the show's: real microseconds since the start times the
   // clock rate.
@@ -286,6 +289,11 @@ class WindowHost final : public HostBase {
     return static_cast<uint32_t>((NowUs() - std::min(age_us, NowUs())) / 1000);
   }
   bool OpenWindow(std::string& why);
+  void OpenSideWindow(int show_display, int displays);
+  bool HandleSide(const SDL_Event& e);
+  void SideFrame() {
+    if (side_) side_->Frame(Millis());
+  }
   void CloseWindow();
   void SleepUntil(uint64_t deadline_us, bool until_input);
   void WaitForEvent(uint64_t show_us);
@@ -342,6 +350,7 @@ class WindowHost final : public HostBase {
   uint64_t inputs_read_ = 0;      // inputs_ as of the program's last poll
   uint64_t inputs_answered_ = 0;  // inputs_read_ as of the last present
   CursorView presented_cursor_;
+  std::unique_ptr<SideWindow> side_;  // the operator's window
 
   std::FILE* trace_ = nullptr;
   std::sig_atomic_t shots_served_ = 0;
@@ -461,10 +470,13 @@ bool WindowHost::StartVideo(std::string& why) {
 bool WindowHost::OpenWindow(std::string& why) {
   if (!StartVideo(why)) return false;
 
+  // The show goes to the display asked for, the last one by default.
+  const int displays = std::max(1, SDL_GetNumVideoDisplays());
+  const int show_display = std::min(settings_.show_display.value_or(displays - 1), displays - 1);
   int scale = settings_.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, kScreenW, kScreenH};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
+    if (SDL_GetDisplayUsableBounds(show_display, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
     scale = FittingScale(usable.w, usable.h);
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -475,8 +487,8 @@ bool WindowHost::OpenWindow(std::string& why) {
   // chooses another.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow("Tahlos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenW * scale,
-                             kScreenH * scale, flags);
+  window_ = SDL_CreateWindow("Tahlos", SDL_WINDOWPOS_CENTERED_DISPLAY(show_display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(show_display), kScreenW * scale, kScreenH * scale, flags);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -504,10 +516,25 @@ bool WindowHost::OpenWindow(std::string& why) {
   must_present_ = true;
   next_frame_us_ = 0;
   Present();
+  OpenSideWindow(show_display, displays);
   return true;
 }
 
+// The operator's window goes to the first display the show does not use.
+// Without it the show goes on, and one line says why.
+void WindowHost::OpenSideWindow(int show_display, int displays) {
+  if (!side_) return;
+  const int display = displays > 1 && show_display == 0 ? 1 : 0;
+  std::string why;
+  if (side_->Open(display, why)) return;
+  side_.reset();
+  std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
+  std::fflush(stderr);
+}
+
 void WindowHost::CloseWindow() {
+  // The operator's window goes with the show's (and before SDL's video).
+  if (window_ != nullptr) side_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -575,6 +602,7 @@ void WindowHost::PumpEvents() {
   PresentIfDue();
   // The program reads what came in now; what it draws next answers it.
   inputs_read_ = inputs_;
+  SideFrame();
 }
 
 // Sleeps in slices, handling input and presenting frames in between, so what
@@ -591,10 +619,12 @@ void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
     DrainEvents(true);
     ServeShotRequests();
     PresentIfDue();
+    SideFrame();
     const uint64_t now = NowUs();
     if (now >= deadline_us || (until_input && inputs_ != inputs_before)) break;
     uint64_t wait = std::min(deadline_us - now, kLongestWaitUs * rate_);
     if (Changed()) wait = std::min(wait, UntilNextFrameUs());
+    if (side_) wait = std::min(wait, kSideFrameUs * rate_);
     if (AutoOperator* op = Operator()) {
       const uint64_t due = uint64_t{op->NextDue()} * 1000;
       if (due > now) wait = std::min(wait, due - now);
@@ -627,7 +657,40 @@ void WindowHost::DrainEvents(bool always) {
   if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
 }
 
+// Events of the operator's window: its buttons are the show's (the show's
+// cursor stays where it is), or one of its own controls; its keys are the
+// show's keys, handled as the show window's are.
+bool WindowHost::HandleSide(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      return e.motion.windowID == side_->WindowId();
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.windowID != side_->WindowId()) return false;
+      if (!side_->Handle(e, *this)) {
+        if (const int bit = ButtonBit(e.button.button); bit != 0) {
+          const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+          FeedButton(bit, down, ClockMsAt(e.button.timestamp));
+        }
+      }
+      ++inputs_;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != side_->WindowId()) return false;
+      side_->Handle(e, *this);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void WindowHost::Handle(const SDL_Event& e) {
+  if (side_ && HandleSide(e)) return;
+  // With a second window open, closing the show's own is the end.
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && window_ != nullptr &&
+      e.window.windowID == SDL_GetWindowID(window_))
+    closed_ = true;
   switch (e.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -715,6 +778,10 @@ void WindowHost::WriteShot(const std::string& name) {
   if (!WritePng(settings_.shots + "/" + name + ".png", Gr(), &error)) {
     // A missing picture must not pass unnoticed, but it is no reason to stop the show.
     std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+  if (side_ && !side_->Shot(settings_.shots + "/operator-" + name + ".png", Millis(), error)) {
+    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write operator-%s.png: %s\n", name.c_str(), error.c_str());
     std::fflush(stderr);
   }
 }

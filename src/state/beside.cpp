@@ -4,6 +4,7 @@
 
 #include "platform/host_base.h"
 #include "platform/settings.h"
+#include "presenter/operator_window.h"
 #include "state/state_model.h"
 #include "state/state_stream.h"
 
@@ -16,6 +17,7 @@ void MakeBeside(HostBase& host, const Settings& settings) {
     auto stream = std::make_shared<StateStream>(settings.state);
     model->Listen([stream](uint32_t ms, const ShowState& state) { stream->Write(ms, state); });
   }
+  if (settings.presenter) host.AddSideWindow(MakeOperatorWindow(*model, settings.lang == "en" ? Lang::En : Lang::Cs));
   host.AddWatcher(std::move(model));
 }
 

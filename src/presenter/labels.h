@@ -1,0 +1,61 @@
+// The operator's window's words, in Czech (with its diacritics) and English.
+// Formats take printf arguments in the order their comment gives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "state/show_state.h"
+
+namespace tahlos {
+
+enum class Lang : uint8_t { Cs, En };
+
+enum class Label : uint8_t {
+  Draw,          // %d draw count
+  LastFive,
+  Board,
+  Pace,          // %d ms
+  NextStep,      // %.1f seconds
+  Figures,
+  NotWon,
+  WonBy,         // %s tickets, %d draw, %s prize each
+  DiceFaces,     // %s faces and draws
+  Money,
+  Ticket,        // %d
+  Credit,        // %s amount
+  Leads,
+  WheelFor,      // %d ticket
+  WheelSpinning,
+  WheelSlowing,
+  WheelStopped,
+  WheelResults,  // %s results
+  WheelChange,   // %s change, %s money now
+  DuelOf,        // %d first, %d second
+  DuelBells,     // %d bells, %d wrong guesses
+  DuelOnTurn,    // %d ticket
+  DuelWinner,    // %d ticket, %s prize
+  AbsoluteWinner,  // %s tickets, %s money
+  ControlsPaused,
+  ControlsRunning,
+  ControlsTicket,
+  ControlsQuit,
+  ControlsWheel,
+  ControlsDuel,    // %d ticket on turn
+  ControlsNone,
+  Count,
+};
+
+// The text of a label (UTF-8).
+const char* Text(Lang lang, Label label);
+// What the show does, in words: the mode's headline.
+std::string Headline(Lang lang, const ShowState& state);
+// The name of figure k (0..7; 8 is the dice).
+const char* FigureName(Lang lang, int k);
+// Money with its thousands apart: 1 250 000 (cs), 1,250,000 (en).
+std::string MoneyText(Lang lang, int64_t amount);
+// printf into a string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace tahlos

@@ -1,0 +1,429 @@
+#include "presenter/operator_window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host_base.h"
+#include "platform/operator.h"
+
+namespace tahlos {
+
+namespace {
+
+constexpr int kW = 1280, kH = 800;        // the layout's own size
+constexpr uint32_t kFrameMs = 1000 / 30;  // at most 30 pictures a second
+
+constexpr SDL_Color kBack{18, 22, 36, 255};
+constexpr SDL_Color kPanel{30, 36, 56, 255};
+constexpr SDL_Color kText{235, 235, 240, 255};
+constexpr SDL_Color kDim{120, 126, 150, 255};
+constexpr SDL_Color kYellow{255, 214, 64, 255};
+constexpr SDL_Color kCalled{40, 130, 80, 255};
+constexpr SDL_Color kLatest{220, 60, 50, 255};
+constexpr SDL_Color kAlert{200, 40, 40, 255};
+
+enum class Align { Left, Center, Right };
+
+struct Rect {
+  int x, y, w, h;
+  bool Holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// Where bell k's button stands (layout units).
+Rect BellButton(int k) { return {40 + (k - 1) * 95, 652, 80, 70}; }
+
+class OperatorWindow final : public SideWindow {
+ public:
+  OperatorWindow(const StateModel& model, Lang lang) : model_(model), lang_(lang) {}
+  ~OperatorWindow() override;
+
+  bool Open(int display, std::string& why) override;
+  bool OpenOffscreen(std::string& why) override;
+  bool Shot(const std::string& path, uint32_t ms, std::string& why) override;
+  uint32_t WindowId() const override { return id_; }
+  bool Handle(const SDL_Event& e, HostBase& host) override;
+  void Frame(uint32_t ms) override;
+
+ private:
+  struct Cached {
+    SDL_Texture* texture;
+    int w, h;
+  };
+
+  TTF_Font* Font(int size, bool bold);
+  void Write(int x, int y, int size, SDL_Color color, const std::string& text, Align align = Align::Left,
+             bool bold = false);
+  void Fill(const Rect& r, SDL_Color color);
+  void Draw(uint32_t ms);
+  void DrawStatus(const ShowState& s, uint32_t ms);
+  void DrawBall(const ShowState& s);
+  void DrawRound(const ShowState& s);
+  void DrawBoard(const ShowState& s);
+  void DrawFigures(const ShowState& s);
+  void DrawMoney(const ShowState& s);
+  void DrawControls(const ShowState& s);
+  int Px(double v) const { return static_cast<int>(std::lround(v * scale_)); }
+  void Forget();
+
+  const StateModel& model_;
+  Lang lang_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  uint32_t id_ = 0;
+  SDL_Surface* surface_ = nullptr;  // off screen: what the renderer draws on
+  bool ttf_started_ = false;
+  bool StartText(std::string& why);
+  double scale_ = 1;
+  int off_x_ = 0, off_y_ = 0;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::string, Cached> texts_;
+  ShowState drawn_;
+  std::string drawn_countdown_;
+  bool must_draw_ = true;
+  uint32_t last_frame_ms_ = 0;
+  bool bell_click_ = false;  // the button of a bell press is still down
+};
+
+OperatorWindow::~OperatorWindow() {
+  Forget();
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (surface_ != nullptr) SDL_FreeSurface(surface_);
+  if (ttf_started_) TTF_Quit();
+}
+
+bool OperatorWindow::StartText(std::string& why) {
+  if (TTF_Init() != 0) {
+    why = TTF_GetError();
+    return false;
+  }
+  ttf_started_ = true;
+  if (Font(20, false) == nullptr || Font(20, true) == nullptr) {
+    why = TTF_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool OperatorWindow::OpenOffscreen(std::string& why) {
+  if (!StartText(why)) return false;
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (renderer_ == nullptr) why = SDL_GetError();
+  return renderer_ != nullptr;
+}
+
+bool OperatorWindow::Shot(const std::string& path, uint32_t ms, std::string& why) {
+  if (renderer_ == nullptr) return false;
+  drawn_ = model_.Current();
+  Draw(ms);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  if (window_ != nullptr) SDL_RenderPresent(renderer_);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_BGRA;  // ARGB8888 words, as bytes on a little-endian machine
+  const std::string temporary = path + ".part";
+  if (png_image_write_to_file(&image, temporary.c_str(), 0, pixels.data(), w * 4, nullptr) == 0 ||
+      std::rename(temporary.c_str(), path.c_str()) != 0) {
+    why = image.message[0] != '\0' ? image.message : "cannot write the file";
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool OperatorWindow::Open(int display, std::string& why) {
+  if (!StartText(why)) return false;
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_Rect bounds{0, 0, kW, kH};
+  SDL_GetDisplayUsableBounds(display, &bounds);
+  const int w = std::min(kW, bounds.w), h = std::min(kH, bounds.h);
+  window_ = SDL_CreateWindow("Tahlos – operator", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, SDL_WINDOW_RESIZABLE);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    why = SDL_GetError();
+    return false;
+  }
+  id_ = SDL_GetWindowID(window_);
+  return true;
+}
+
+void OperatorWindow::Forget() {
+  for (auto& [key, cached] : texts_) SDL_DestroyTexture(cached.texture);
+  texts_.clear();
+}
+
+TTF_Font* OperatorWindow::Font(int size, bool bold) {
+  const auto key = std::make_pair(size, bold);
+  if (auto hit = fonts_.find(key); hit != fonts_.end()) return hit->second;
+  TTF_Font* font = TTF_OpenFont(bold ? TAHLOS_FONT_BOLD : TAHLOS_FONT, std::max(size, 4));
+  if (font != nullptr) fonts_[key] = font;
+  return font;
+}
+
+void OperatorWindow::Write(int x, int y, int size, SDL_Color color, const std::string& text, Align align,
+                           bool bold) {
+  if (text.empty()) return;
+  const int px = Px(size);
+  const std::string key = std::to_string(px) + (bold ? "b" : "r") + std::to_string(color.r) + "," +
+                          std::to_string(color.g) + "," + std::to_string(color.b) + "|" + text;
+  auto hit = texts_.find(key);
+  if (hit == texts_.end()) {
+    if (texts_.size() > 4000) Forget();
+    TTF_Font* font = Font(px, bold);
+    if (font == nullptr) return;
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), color);
+    if (surface == nullptr) return;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    hit = texts_.emplace(key, Cached{texture, surface->w, surface->h}).first;
+    SDL_FreeSurface(surface);
+  }
+  const Cached& c = hit->second;
+  int left = off_x_ + Px(x);
+  if (align == Align::Center) left -= c.w / 2;
+  if (align == Align::Right) left -= c.w;
+  const SDL_Rect to{left, off_y_ + Px(y), c.w, c.h};
+  SDL_RenderCopy(renderer_, c.texture, nullptr, &to);
+}
+
+void OperatorWindow::Fill(const Rect& r, SDL_Color color) {
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  const SDL_Rect to{off_x_ + Px(r.x), off_y_ + Px(r.y), Px(r.x + r.w) - Px(r.x), Px(r.y + r.h) - Px(r.y)};
+  SDL_RenderFillRect(renderer_, &to);
+}
+
+bool OperatorWindow::Handle(const SDL_Event& e, HostBase& host) {
+  if (e.type == SDL_WINDOWEVENT) {
+    must_draw_ = true;
+    // The show draws its own cursor and hides the system's; here the
+    // operator needs a pointer.
+    if (e.window.event == SDL_WINDOWEVENT_ENTER) SDL_ShowCursor(SDL_ENABLE);
+    if (e.window.event == SDL_WINDOWEVENT_LEAVE) SDL_ShowCursor(SDL_DISABLE);
+    if (e.window.event == SDL_WINDOWEVENT_CLOSE) SDL_HideWindow(window_);
+    return true;
+  }
+  if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) return false;
+  if (e.type == SDL_MOUSEBUTTONUP && bell_click_ && e.button.button == SDL_BUTTON_LEFT) {
+    bell_click_ = false;
+    return true;
+  }
+  const ShowState& s = model_.Current();
+  if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || s.mode != Mode::Duel || !s.duel)
+    return false;
+  const int x = static_cast<int>((e.button.x - off_x_) / scale_), y = static_cast<int>((e.button.y - off_y_) / scale_);
+  for (int k = 1; k <= s.duel->bells; ++k) {
+    if (!BellButton(k).Holds(x, y)) continue;
+    // As the automatic operator does it: the cursor on the bell, then a click.
+    host.ClickAt(AutoOperator::BellX(k), AutoOperator::kBellY);
+    bell_click_ = true;
+    return true;
+  }
+  return false;
+}
+
+void OperatorWindow::Frame(uint32_t ms) {
+  if (renderer_ == nullptr || ms - last_frame_ms_ < kFrameMs) return;
+  const ShowState& s = model_.Current();
+  std::string countdown;
+  if (s.wait_ends_at) countdown = std::to_string((*s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0) / 100);
+  if (!must_draw_ && s == drawn_ && countdown == drawn_countdown_) return;
+  last_frame_ms_ = ms;
+  drawn_ = s;
+  drawn_countdown_ = countdown;
+  must_draw_ = false;
+  Draw(ms);
+  SDL_RenderPresent(renderer_);
+}
+
+void OperatorWindow::Draw(uint32_t ms) {
+  int w = kW, h = kH;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const double scale = std::min(w / double(kW), h / double(kH));
+  if (scale != scale_) Forget();
+  scale_ = scale;
+  off_x_ = (w - Px(kW)) / 2;
+  off_y_ = (h - Px(kH)) / 2;
+  SDL_SetRenderDrawColor(renderer_, kBack.r, kBack.g, kBack.b, 255);
+  SDL_RenderClear(renderer_);
+  const ShowState& s = drawn_;
+  DrawStatus(s, ms);
+  DrawBall(s);
+  DrawRound(s);
+  DrawBoard(s);
+  DrawFigures(s);
+  DrawMoney(s);
+  DrawControls(s);
+}
+
+void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
+  const bool stop = s.mode == Mode::Paused || s.mode == Mode::Quit;
+  Fill({16, 16, 608, 190}, stop ? kAlert : kPanel);
+  Write(32, 24, 40, kText, Headline(lang_, s), Align::Left, true);
+  std::string detail = Format(Text(lang_, Label::Pace), s.pace_ms);
+  if (s.wait_ends_at) {
+    const double left = (*s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0) / 1000.0;
+    detail += ", " + Format(Text(lang_, Label::NextStep), std::floor(left * 10) / 10);
+  }
+  Write(32, 84, 24, kText, detail);
+  if (s.mode == Mode::Ticket) Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Ticket), s.ticket_shown));
+}
+
+void OperatorWindow::DrawBall(const ShowState& s) {
+  Fill({16, 222, 280, 300}, kPanel);
+  if (s.ball() != 0) {
+    Write(156, 236, 56, kYellow, std::string(1, LetterOf(s.ball())), Align::Center, true);
+    Write(156, 300, 120, kText, std::to_string(s.ball()), Align::Center, true);
+  }
+  Write(156, 460, 32, kText, Format(Text(lang_, Label::Draw), s.draws()), Align::Center, true);
+  Fill({312, 222, 312, 300}, kPanel);
+  Write(328, 230, 22, kDim, Text(lang_, Label::LastFive));
+  const size_t n = std::min<size_t>(5, s.called.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t number = s.called[s.called.size() - 1 - i];
+    Write(340, 268 + static_cast<int>(i) * 48, i == 0 ? 36 : 30, i == 0 ? kYellow : kText,
+          std::string(1, LetterOf(number)) + " " + std::to_string(number), Align::Left, i == 0);
+  }
+}
+
+void OperatorWindow::DrawRound(const ShowState& s) {
+  Fill({16, 538, 608, 196}, kPanel);
+  if (s.absolute) {
+    std::string tickets;
+    for (uint8_t t : s.absolute->tickets) tickets += (tickets.empty() ? "" : ", ") + std::to_string(t);
+    Write(32, 552, 22, kYellow,
+          Format(Text(lang_, Label::AbsoluteWinner), tickets.c_str(), MoneyText(lang_, s.absolute->money).c_str()),
+          Align::Left, true);
+  } else if (s.wheel) {
+    const WheelState& w = *s.wheel;
+    Write(32, 552, 26, kYellow, Format(Text(lang_, Label::WheelFor), w.ticket), Align::Left, true);
+    const Label spin = w.spin == WheelState::Spin::Slowing ? Label::WheelSlowing
+                       : w.spin == WheelState::Spin::Stopped ? Label::WheelStopped
+                                                             : Label::WheelSpinning;
+    Write(32, 592, 22, kText, Text(lang_, spin));
+    std::string results;
+    for (const std::string& r : w.results) results += (results.empty() ? "" : ", ") + r;
+    if (!results.empty()) Write(32, 624, 22, kText, Format(Text(lang_, Label::WheelResults), results.c_str()));
+    if (w.done && w.ticket >= 1 && w.ticket <= s.money.size()) {
+      Write(32, 656, 22, kYellow,
+            Format(Text(lang_, Label::WheelChange), MoneyText(lang_, w.change).c_str(),
+                   MoneyText(lang_, s.money[w.ticket - 1].money).c_str()));
+    }
+  } else if (s.duel) {
+    const DuelState& d = *s.duel;
+    Write(32, 552, 26, kYellow, Format(Text(lang_, Label::DuelOf), d.first, d.second), Align::Left, true);
+    Write(32, 588, 22, kText, Format(Text(lang_, Label::DuelBells), d.bells, d.wrong));
+    if (d.winner != 0) {
+      Write(32, 616, 22, kYellow, Format(Text(lang_, Label::DuelWinner), d.winner, MoneyText(lang_, d.prize).c_str()),
+            Align::Left, true);
+    } else {
+      Write(32, 616, 22, kYellow, Format(Text(lang_, Label::DuelOnTurn), d.on_turn), Align::Left, true);
+    }
+    for (int k = 1; k <= d.bells; ++k) {
+      const bool opened = std::find(d.opened.begin(), d.opened.end(), k) != d.opened.end();
+      const Rect b = BellButton(k);
+      Fill(b, opened ? kBack : k == d.framed ? kYellow : kDim);
+      Write(b.x + b.w / 2, b.y + 10, 40, opened ? kDim : kBack, std::to_string(k), Align::Center, true);
+    }
+  }
+}
+
+void OperatorWindow::DrawBoard(const ShowState& s) {
+  Fill({640, 16, 270, 718}, kPanel);
+  constexpr int kCol = 52, kRow = 33;
+  for (int L = 0; L < 5; ++L) {
+    const int x = 650 + L * kCol;
+    Write(x + kCol / 2 - 2, 20, 26, kYellow, std::string(1, "BINGO"[L]), Align::Center, true);
+    for (int i = 0; i < 20; ++i) {
+      const uint8_t number = static_cast<uint8_t>(L * 20 + i + 1);
+      const bool called = std::find(s.called.begin(), s.called.end(), number) != s.called.end();
+      const bool latest = number == s.ball();
+      const int y = 56 + i * kRow;
+      if (called) Fill({x, y, kCol - 6, kRow - 4}, latest ? kLatest : kCalled);
+      Write(x + kCol / 2 - 3, y + 3, 20, called ? kText : kDim, std::to_string(number), Align::Center, called);
+    }
+  }
+}
+
+void OperatorWindow::DrawFigures(const ShowState& s) {
+  Fill({926, 16, 338, 352}, kPanel);
+  Write(940, 20, 22, kDim, Text(lang_, Label::Figures));
+  for (int k = 0; k < kFigures; ++k) {
+    const FigureState& f = s.figures[k];
+    const int y = 52 + k * 38;
+    Write(940, y, 18, f.won ? kYellow : kText, std::string(FigureName(lang_, k)) + "  " +
+                                                   MoneyText(lang_, kFigurePrizes[k]), Align::Left, f.won);
+    std::string tickets;
+    for (const Paid& p : f.paid) tickets += (tickets.empty() ? "" : ", ") + std::to_string(p.ticket);
+    const std::string status =
+        f.won ? Format(Text(lang_, Label::WonBy), tickets.c_str(), f.draw,
+                       MoneyText(lang_, f.paid.empty() ? kFigurePrizes[k] : f.paid.front().prize).c_str())
+              : Text(lang_, Label::NotWon);
+    Write(956, y + 20, 15, f.won ? kText : kDim, status);
+  }
+  // The dice: which tickets have thrown faces so far (the faces stand by the money).
+  std::string dice;
+  for (size_t i = 0; i < s.money.size(); ++i)
+    if (!s.money[i].dice.empty()) dice += (dice.empty() ? "" : ", ") + std::to_string(i + 1);
+  Write(940, 52 + kFigures * 38, 18, kText, std::string(FigureName(lang_, kFigures)) + (dice.empty() ? "" : ": ") + dice,
+        Align::Left, true);
+}
+
+void OperatorWindow::DrawMoney(const ShowState& s) {
+  Fill({926, 378, 338, 356}, kPanel);
+  Write(940, 382, 22, kDim, Text(lang_, Label::Money));
+  const std::vector<uint8_t> leaders = s.Leaders();
+  for (size_t i = 0; i < s.money.size(); ++i) {
+    const TicketState& t = s.money[i];
+    const int column = static_cast<int>(i) / 10, row = static_cast<int>(i) % 10;
+    const int x = 940 + column * 166, y = 412 + row * 32;
+    const bool leads = std::find(leaders.begin(), leaders.end(), i + 1) != leaders.end();
+    Write(x, y, 16, leads ? kYellow : kDim, (leads ? "★" : "") + std::to_string(i + 1), Align::Left, leads);
+    Write(x + 150, y - 3, 18, leads ? kYellow : kText, MoneyText(lang_, t.money), Align::Right, true);
+    // The dice faces paid, as die faces (U+2680..U+2685), and the starting credit.
+    std::string line;
+    for (const DiceFace& d : t.dice) line += "\xe2\x9a" + std::string(1, static_cast<char>(0x80 + d.face - 1));
+    if (t.credit != 0) line += (line.empty() ? "" : " ") + Format(Text(lang_, Label::Credit), MoneyText(lang_, t.credit).c_str());
+    Write(x + 30, y + 15, 13, kText, line);
+  }
+}
+
+void OperatorWindow::DrawControls(const ShowState& s) {
+  Fill({0, 748, kW, 52}, kYellow);
+  std::string line;
+  switch (s.mode) {
+    case Mode::Paused: line = Text(lang_, Label::ControlsPaused); break;
+    case Mode::Running: line = Text(lang_, Label::ControlsRunning); break;
+    case Mode::Ticket: line = Text(lang_, Label::ControlsTicket); break;
+    case Mode::Quit: line = Text(lang_, Label::ControlsQuit); break;
+    case Mode::Wheel: line = Text(lang_, Label::ControlsWheel); break;
+    case Mode::Duel: line = Format(Text(lang_, Label::ControlsDuel), s.duel ? s.duel->on_turn : 0); break;
+    default: line = Text(lang_, Label::ControlsNone); break;
+  }
+  Write(kW / 2, 758, 24, kBack, line, Align::Center, true);
+}
+
+}  // namespace
+
+std::unique_ptr<SideWindow> MakeOperatorWindow(const StateModel& model, Lang lang) {
+  return std::make_unique<OperatorWindow>(model, lang);
+}
+
+}  // namespace tahlos
