@@ -7,15 +7,18 @@
 #   wheel.png  the wheel of fortune turning
 #   duel.png   the bell duel
 #   cards.png  the first page of the cards of twenty tickets
+#   operator-pause.png, operator-wheel.png, operator-duel.png, operator-end.png
+#              the operator's window (TAHLOS_PRESENTER=1) paused after the
+#              second ball, at the wheel, in the duel and at the absolute winner
 # Usage: tools/make-media.sh [OUT_DIR [STEP...]]   (default doc/media; steps
-# show and cards, default both)
+# show, cards and operator, default all)
 # TAHLOS_BIN and TAHLOS_CARDS_BIN name built programs to use instead of
 # ./tahlos and ./tahlos-cards (which set up and build first).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$top/doc/media}"
 shift || true
-steps=(show cards)
+steps=(show cards operator)
 if (($#)); then steps=("$@"); fi
 run=("${TAHLOS_BIN:-$top/tahlos}")
 cards=("${TAHLOS_CARDS_BIN:-$top/tahlos-cards}")
@@ -76,10 +79,38 @@ cards_step() {
   ls -l "$out/cards.png"
 }
 
+# The operator's window, drawn off screen headless: at the wheel and the duel
+# as above; paused, where the operator starts the show, lets two balls come
+# and pauses in the wait after the second; and at the absolute winner.
+operator_step() {
+  printf 'on soutezi.WAV 1 +2500 shot wheel\non cililink.WAV 1 +3000 shot duel\n' >"$work/rounds.txt"
+  show 80000 TAHLOS_INPUT="$work/rounds.txt" TAHLOS_SHOTS="$work/operator" TAHLOS_PRESENTER=1
+  cat >"$work/pause.txt" <<'EOF'
+on zabavu.WAV +5600 click right
+on kppt.wav +4000 click left
+on kppt.wav +4600 shot pause
+EOF
+  local status=0
+  env TAHLOS_VIDEO=headless TAHLOS_SEED="$seed" TAHLOS_PRESENTER=1 TAHLOS_TIMEOUT_MS=30000 \
+    TAHLOS_INPUT="$work/pause.txt" TAHLOS_SHOTS="$work/operator" "${run[@]}" "$tickets" "$work/tickets.bin" init \
+    >/dev/null 2>"$work/err" || status=$?
+  [[ $status -eq 3 ]] || { echo "make-media: the paused show ended with status $status:" >&2; cat "$work/err" >&2; exit 1; }
+  echo 'on Absolut.wav 1 +300 shot end' >"$work/end.txt"
+  env TAHLOS_VIDEO=headless TAHLOS_OPERATOR=auto TAHLOS_SEED="$seed" TAHLOS_PRESENTER=1 \
+    TAHLOS_INPUT="$work/end.txt" TAHLOS_SHOTS="$work/operator" "${run[@]}" "$tickets" "$work/tickets.bin" init \
+    >/dev/null 2>"$work/err" || { echo "make-media: the whole show failed:" >&2; cat "$work/err" >&2; exit 1; }
+  for name in pause wheel duel end; do
+    [[ -f "$work/operator/operator-$name.png" ]] || { echo "make-media: no operator-$name.png was taken" >&2; exit 1; }
+    cp "$work/operator/operator-$name.png" "$out/operator-$name.png"
+  done
+  ls -l "$out"/operator-*.png
+}
+
 for step in "${steps[@]}"; do
   case "$step" in
     show) show_step ;;
     cards) cards_step ;;
-    *) echo "make-media: unknown step '$step' (show or cards)" >&2; exit 1 ;;
+    operator) operator_step ;;
+    *) echo "make-media: unknown step '$step' (show, cards or operator)" >&2; exit 1 ;;
   esac
 done

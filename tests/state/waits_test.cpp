@@ -90,7 +90,7 @@ TEST(StateStream, SaysWhatTheWaitIsAndWhatItWaitsFor) {
 }
 
 // Runs one seeded show with screenshots at named moments; with state, the
-// stream goes to a file.
+// stream goes to a file and the operator's window is open.
 struct Outcome {
   std::string cues;
   std::vector<std::pair<std::string, std::string>> shots;  // name, PNG bytes
@@ -107,13 +107,16 @@ Outcome RunSeeded(const std::string& dir, bool with_state, int tickets, uint64_t
   run.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", std::to_string(seed)},
              {"TAHLOS_INPUT", dir + "/input.txt"}, {"TAHLOS_SHOTS", dir + "/shots"},
              {"TAHLOS_CUELOG", dir + "/cues.txt"},
-             {"TAHLOS_STATE", with_state ? std::optional<std::string>(dir + "/state.jsonl") : std::nullopt}};
+             {"TAHLOS_STATE", with_state ? std::optional<std::string>(dir + "/state.jsonl") : std::nullopt},
+             {"TAHLOS_PRESENTER", with_state ? std::optional<std::string>("1") : std::nullopt}};
   const RunResult result = RunProgram(TahlosBinary(), run);
   EXPECT_EQ(result.status, 0) << result.err;
   Outcome out{ReadWholeFile(dir + "/cues.txt"), {}};
   for (const char* name : {"wheel", "duel", "award", "winner", "exit"})
     out.shots.emplace_back(name, ReadWholeFile(dir + "/shots/" + name + ".png"));
   EXPECT_EQ(fs::exists(dir + "/state.jsonl"), with_state);
+  // Headless, the operator's window draws off screen for its own pictures.
+  EXPECT_EQ(fs::exists(dir + "/shots/operator-wheel.png"), with_state);
   return out;
 }
 

@@ -82,11 +82,12 @@ void Child::Kill() {
   pid_ = -1;
 }
 
-std::string XServer::Start(const std::string& log_path) {
+std::string XServer::Start(const std::string& log_path, const std::vector<std::string>& screens) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"},
-               {}, log_path);
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+  args.insert(args.end(), screens.begin(), screens.end());
+  pid_ = Spawn(args, {}, log_path);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);

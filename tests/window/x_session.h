@@ -66,8 +66,10 @@ class Child {
 class XServer {
  public:
   // Starts Xvfb on a display it picks itself, logging into log_path; an
-  // empty result on success, otherwise why it did not start.
-  std::string Start(const std::string& log_path);
+  // empty result on success, otherwise why it did not start. The screens
+  // are Xvfb's arguments for them (two screens and +xinerama for two displays).
+  std::string Start(const std::string& log_path,
+                    const std::vector<std::string>& screens = {"-screen", "0", "1600x1200x24"});
   ~XServer();
   const std::string& display() const { return display_; }
 

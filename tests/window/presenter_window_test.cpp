@@ -1,0 +1,174 @@
+// The operator's window in a real X server with two screens (Xinerama): the
+// show and "Tahlos – operator" side by side, and a whole show played from
+// the operator's window alone with xdotool: keys and clicks there pause,
+// resume, show a ticket, stop the wheel and open bells. The state stream says
+// what the show did; window dumps say what the operator's window showed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/subprocess.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace tahlos::xsession;
+using nlohmann::json;
+
+// The operator's window is laid out for 1280x800 and scales to its size.
+constexpr int kLayoutW = 1280, kLayoutH = 800;
+constexpr uint32_t kPanel = 0x1E2438, kAlert = 0xC82828, kCalled = 0x288250, kLatest = 0xDC3C32;
+
+class PresenterWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RunCommand("command -v xdotool >/dev/null")) GTEST_SKIP() << "xdotool is not installed";
+    if (!RunCommand("command -v xwd >/dev/null")) GTEST_SKIP() << "xwd (x11-apps) is not installed";
+    dir_ = tahlos::test::MakeTempDir();
+    const std::string why =
+        x_.Start(dir_ + "/xvfb.log", {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "1280x800x24"});
+    if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    state_ = dir_ + "/state.jsonl";
+    err_ = dir_ + "/stderr.txt";
+  }
+
+  void Start(const std::string& lang) {
+    show_.Reset(Spawn({TAHLOS_BINARY_DIR "/tahlos", "20", dir_ + "/tickets.bin", "init"},
+                      {"TAHLOS_VIDEO=window", "TAHLOS_PRESENTER=1", "TAHLOS_LANG=" + lang, "TAHLOS_SCALE=1",
+                       "TAHLOS_CLOCK_RATE=8", "TAHLOS_RESUME=no", "TAHLOS_STATE=" + state_},
+                      err_));
+    ASSERT_TRUE(show_.Started());
+    ASSERT_FALSE(FindWindow("Tahlos", 30).empty()) << "no show window; the program said: " << ReadAll(err_);
+    // Its name has an en dash, which the window's plain name (WM_NAME) cannot spell.
+    std::string found;
+    RunCommand("timeout 30 xdotool search --sync --name '^Tahlos .* operator$' 2>/dev/null", &found);
+    ASSERT_FALSE(Lines(found).empty()) << "no operator's window; the program said: " << ReadAll(err_);
+    operator_ = Lines(found).front();
+    std::string geometry;
+    ASSERT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + operator_, &geometry));
+    for (const auto& line : Lines(geometry)) {
+      if (line.rfind("WIDTH=", 0) == 0) width_ = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(line.substr(7));
+    }
+    ASSERT_GT(width_, 0);
+    scale_ = std::min(width_ / double(kLayoutW), height_ / double(kLayoutH));
+    // The pointer in the operator's window, where the clicks and keys go.
+    Click(-1, 1200, 740);
+  }
+
+  // Window pixels of a point of the layout.
+  int X(int x) const { return static_cast<int>((width_ - kLayoutW * scale_) / 2 + x * scale_); }
+  int Y(int y) const { return static_cast<int>((height_ - kLayoutH * scale_) / 2 + y * scale_); }
+
+  // Moves onto a point of the operator's window and clicks button (none: -1).
+  void Click(int button, int x, int y) {
+    std::string command = "xdotool mousemove --window " + operator_ + " " + std::to_string(X(x)) + " " +
+                          std::to_string(Y(y));
+    if (button > 0) command += " click " + std::to_string(button);
+    ASSERT_TRUE(RunCommand(command)) << command;
+  }
+  void Key(const std::string& key) { ASSERT_TRUE(RunCommand("xdotool key " + key)); }
+
+  json Last() {
+    const auto lines = Lines(ReadAll(state_));
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      if (json parsed = json::parse(*it, nullptr, false); !parsed.is_discarded()) return parsed;
+    }
+    return json::object();
+  }
+  template <typename F>
+  bool Until(F condition, double seconds = 30) {
+    return WaitFor([&] { return condition(Last()); }, seconds);
+  }
+  std::string Where() { return "state: " + Last().dump().substr(0, 300) + "; stderr: " + ReadAll(err_); }
+
+  uint32_t Pixel(int x, int y) {
+    WindowDump dump;
+    EXPECT_TRUE(DumpWindow(operator_, dump));
+    if (dump.width == 0) return 0;
+    return dump.At(X(x), Y(y));
+  }
+
+  std::string dir_, state_, err_, operator_;
+  int width_ = 0, height_ = 0;
+  double scale_ = 1;
+  XServer x_;
+  Child show_;
+};
+
+TEST_F(PresenterWindow, RunsAWholeShowFromTheOperatorsWindow) {
+  Start("cs");
+  auto mode = [](const char* m) { return [m](const json& s) { return s.value("mode", "") == m; }; };
+
+  // The opening pause: the status turns red; a ticket key shows the ticket, any key closes it.
+  ASSERT_TRUE(Until(mode("paused"))) << Where();
+  ASSERT_TRUE(WaitFor([&] { return Pixel(24, 196) == kAlert; }, 5)) << "the status is not red while paused";
+  Key("2");
+  ASSERT_TRUE(Until([](const json& s) { return s["mode"] == "ticket" && s["ticket_shown"] == 2; })) << Where();
+  Key("x");
+  ASSERT_TRUE(Until(mode("paused"))) << Where();
+
+  // A right click goes on, a left click pauses in the wait after a draw, a right click resumes.
+  Click(3, 1200, 740);
+  ASSERT_TRUE(Until(mode("running"))) << Where();
+  Click(1, 1200, 740);
+  ASSERT_TRUE(Until(mode("paused"))) << Where();
+  const int paused_at = Last()["draws"];
+  Click(3, 1200, 740);
+  ASSERT_TRUE(Until([&](const json& s) { return s["draws"] > paused_at; })) << Where();
+
+  // On to the end: every pause goes on, every wheel is stopped by a key, every
+  // duel is played with the bell buttons, until the credits.
+  bool wheel_stopped = false, bell_opened = false;
+  const auto end = Clock::now() + std::chrono::seconds(240);
+  while (Clock::now() < end) {
+    const json s = Last();
+    const std::string m = s.value("mode", "");
+    if (m == "credits") break;
+    if (m == "paused") {
+      Click(3, 1200, 740);
+    } else if (m == "wheel" && s["wheel"]["spin"] == "spinning") {
+      Key("space");
+      wheel_stopped = wheel_stopped || Until([](const json& t) { return t["wheel"].is_object() && t["wheel"]["spin"] != "spinning"; }, 5);
+    } else if (m == "duel" && s["duel"]["tickets"][0].is_number()) {
+      const json& duel = s["duel"];
+      const size_t opened = duel["opened"].size();
+      EXPECT_NE(Pixel(40 + 40, 652 + 60), kPanel) << "no bell buttons in the duel";
+      const int bell = static_cast<int>(opened % duel["bells"].get<size_t>()) + 1;
+      Click(1, 40 + (bell - 1) * 95 + 40, 652 + 35);
+      const bool done = Until([&](const json& t) { return !t["duel"].is_object() || t["duel"]["opened"].size() > opened; }, 5);
+      EXPECT_TRUE(done) << "bell " << bell << " did not open; " << Where();
+      bell_opened = bell_opened || done;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  ASSERT_EQ(Last()["mode"], "credits") << Where();
+  EXPECT_TRUE(wheel_stopped);
+  EXPECT_TRUE(bell_opened);
+
+  // The end as the operator sees it: every number called marked, the last one red.
+  const json last = Last();
+  const int latest = last["ball"]["number"];
+  const int called = last["called"][0];
+  auto cell = [](int n, int& x, int& y) {
+    x = 650 + (n - 1) / 20 * 52 + 4;
+    y = 56 + (n - 1) % 20 * 33 + 4;
+  };
+  int x = 0, y = 0;
+  cell(latest, x, y);
+  EXPECT_EQ(Pixel(x, y), kLatest);
+  cell(called, x, y);
+  EXPECT_EQ(Pixel(x, y), kCalled);
+  EXPECT_EQ(Pixel(24, 196), kPanel);
+  ASSERT_TRUE(WaitFor([&] { return show_.Exited(); }, 60)) << Where();
+  EXPECT_EQ(show_.status(), 0) << ReadAll(err_);
+}
+
+}  // namespace
