@@ -20,15 +20,9 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
       clock_us_(config.clock_start_ms * 1000),
       timeout_ms_(config.timeout_ms),
       shots_(std::move(config.shots)),
-      triggers_(std::move(config.script.triggers)) {
-  trigger_counts_.assign(triggers_.size(), 0);
+      script_(std::move(config.script)) {
   shot_names_.push_back("exit");
-  for (const TimedAction& timed : config.script.timed) {
-    Schedule(timed.at_ms, timed.action);
-    if (timed.action.kind == ScriptAction::Kind::Shot) shot_names_.push_back(timed.action.name);
-  }
-  for (const CueTrigger& trigger : triggers_)
-    if (trigger.action.kind == ScriptAction::Kind::Shot) shot_names_.push_back(trigger.action.name);
+  for (const std::string& name : script_.ShotNames()) shot_names_.push_back(name);
 }
 
 std::vector<Host::OutputFile> HeadlessHost::OutputFiles() const {
@@ -76,38 +70,11 @@ void HeadlessHost::AddSideWindow(std::unique_ptr<SideWindow> window) {
   std::fflush(stderr);
 }
 
-void HeadlessHost::Schedule(uint64_t at_ms, const ScriptAction& action) {
-  if (action.kind == ScriptAction::Kind::Click) {
-    ScriptAction press = action, release = action;
-    press.kind = ScriptAction::Kind::Press;
-    release.kind = ScriptAction::Kind::Release;
-    queue_.emplace(at_ms, press);
-    queue_.emplace(at_ms + kClickHoldMs, release);
-  } else {
-    queue_.emplace(at_ms, action);
-  }
-}
-
-void HeadlessHost::Apply(const ScriptAction& action, uint32_t at_ms) {
-  using Kind = ScriptAction::Kind;
-  switch (action.kind) {
-    case Kind::Press: FeedButton(action.button, true, at_ms); break;
-    case Kind::Release: FeedButton(action.button, false, at_ms); break;
-    case Kind::Move: FeedMotion(action.x, action.y); break;
-    case Kind::Key: FeedKey(action.key); break;
-    case Kind::Shot: Shot(action.name); break;
-    case Kind::Click: Schedule(Millis(), action); break;
-  }
-}
-
 void HeadlessHost::ApplyDue() {
   const uint32_t now = Millis();
-  while (!queue_.empty() && queue_.begin()->first <= now) {
-    const uint32_t at_ms = static_cast<uint32_t>(queue_.begin()->first);
-    ScriptAction action = queue_.begin()->second;
-    queue_.erase(queue_.begin());
-    Apply(action, at_ms);
-  }
+  script_.PlayDue(now, [this](const ScriptAction& action, uint32_t at_ms) {
+    FeedScripted(*this, action, at_ms, [this](const std::string& name) { Shot(name); });
+  });
   if (AutoOperator* op = Operator()) op->Tick(now, *this);
 }
 
@@ -120,7 +87,7 @@ void HeadlessHost::PassTime(uint64_t us) {
   for (;;) {
     ApplyDue();
     uint64_t next = target;
-    if (!queue_.empty()) next = std::min(next, std::max(clock_us_ + 1, queue_.begin()->first * 1000));
+    if (const auto due = script_.NextDueMs()) next = std::min(next, std::max(clock_us_ + 1, *due * 1000));
     if (AutoOperator* op = Operator()) {
       uint64_t due = uint64_t{op->NextDue()} * 1000;
       if (due > clock_us_) next = std::min(next, due);
@@ -144,15 +111,7 @@ void HeadlessHost::CheckTimeout() {
   throw Halt{3};
 }
 
-void HeadlessHost::OnCue(std::string_view path) {
-  for (size_t i = 0; i < triggers_.size(); ++i) {
-    const CueTrigger& trigger = triggers_[i];
-    if (!path.ends_with(trigger.suffix)) continue;
-    if (++trigger_counts_[i] == trigger.nth) Schedule(uint64_t{Millis()} + trigger.delay_ms, trigger.action);
-  }
-}
-
-constexpr size_t kLargestScript = size_t{16} << 20;
+void HeadlessHost::OnCue(std::string_view path) { script_.CueNamed(path, Millis()); }
 
 std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings) {
   HeadlessConfig config;
@@ -164,18 +123,7 @@ std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings) {
   config.timeout_ms = settings.timeout_ms;
   config.shots = settings.shots;
   config.cuelog = settings.cuelog;
-  if (!settings.input.empty()) {
-    std::ifstream in(settings.input, std::ios::binary);
-    if (!in) Fail("TAHLOS_INPUT: cannot read '" + settings.input + "': " + std::strerror(errno));
-    // A device that never ends (/dev/zero) must not fill the memory.
-    std::string text;
-    char chunk[65536];
-    while (text.size() <= kLargestScript && in.read(chunk, sizeof chunk).gcount() > 0)
-      text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > kLargestScript) Fail("TAHLOS_INPUT: '" + settings.input + "' is larger than 16 MiB");
-    std::string error;
-    if (!ParseScript(text, config.script, error)) Fail("TAHLOS_INPUT " + error);
-  }
+  if (!settings.input.empty()) config.script = ReadScriptFile(settings.input);
   return std::make_unique<HeadlessHost>(std::move(config));
 }
 

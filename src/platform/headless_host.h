@@ -11,6 +11,7 @@
 
 #include "platform/host_base.h"
 #include "platform/script.h"
+#include "platform/script_player.h"
 #include "platform/settings.h"
 
 namespace tahlos {
@@ -47,8 +48,6 @@ class HeadlessHost final : public HostBase {
   void OnCue(std::string_view path) override;
 
  private:
-  void Schedule(uint64_t at_ms, const ScriptAction& action);
-  void Apply(const ScriptAction& action, uint32_t at_ms);
   void ApplyDue();
   void CheckTimeout();
 
@@ -59,9 +58,7 @@ class HeadlessHost final : public HostBase {
   std::string shots_;
   std::unique_ptr<SideWindow> side_;  // off screen, for its pictures
   std::vector<std::string> shot_names_;  // the pictures the script asks for, and exit
-  std::multimap<uint64_t, ScriptAction> queue_;  // by ms; equal times keep script order
-  std::vector<CueTrigger> triggers_;
-  std::vector<int> trigger_counts_;
+  ScriptPlayer script_;
 };
 
 // The headless host the settings ask for (reads and checks TAHLOS_INPUT: a bad

@@ -21,6 +21,7 @@
 #include "platform/halt.h"
 #include "platform/host_base.h"
 #include "platform/png.h"
+#include "platform/script_player.h"
 #include "platform/signals.h"
 
 namespace tahlos {
@@ -258,6 +259,7 @@ class WindowHost final : public HostBase {
  protected:
   void PassTime(uint64_t us) override;
   void PumpEvents() override;
+  void OnCue(std::string_view path) override { script_.CueNamed(path, Millis()); }
 
  private:
   // A run of polls this long with no time passing sleeps a millisecond.
@@ -303,6 +305,7 @@ class WindowHost final : public HostBase {
   void ToggleFullscreen();
   void ServeShotRequests();
   void WriteShot(const std::string& name);
+  void PlayScript();
   void Trace(const char* what, int value, uint32_t age_ms = 0);
 
   // A hidden cursor is one state wherever the mouse is: moving it changes
@@ -330,6 +333,7 @@ class WindowHost final : public HostBase {
                   const std::array<uint32_t, 16>& lut) const;
 
   Settings settings_;
+  ScriptPlayer script_;
   SteadyClock::time_point start_;
   uint64_t rate_ = 1;
   uint64_t work_deadline_us_ = 0;
@@ -360,6 +364,7 @@ class WindowHost final : public HostBase {
 WindowHost::WindowHost(const Settings& settings)
     : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
       settings_(settings),
+      script_(settings.input.empty() ? Script{} : ReadScriptFile(settings.input)),
       start_(SteadyClock::now()),
       rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))) {
   if (!settings_.trace.empty()) {
@@ -426,7 +431,11 @@ bool WindowHost::CanStartGraphics(std::string& why) {
 
 std::vector<Host::OutputFile> WindowHost::OutputFiles() const {
   std::vector<OutputFile> files = HostBase::OutputFiles();
-  if (!settings_.shots.empty()) files.push_back({"TAHLOS_SHOTS", settings_.shots + "/exit.png"});
+  if (!settings_.shots.empty()) {
+    files.push_back({"TAHLOS_SHOTS", settings_.shots + "/exit.png"});
+    for (const std::string& name : script_.ShotNames())
+      files.push_back({"TAHLOS_SHOTS", settings_.shots + "/" + name + ".png"});
+  }
   return files;
 }
 
@@ -629,6 +638,7 @@ void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
       const uint64_t due = uint64_t{op->NextDue()} * 1000;
       if (due > now) wait = std::min(wait, due - now);
     }
+    if (const auto due = script_.NextDueMs(); due && *due * 1000 > now) wait = std::min(wait, *due * 1000 - now);
     wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200 * rate_));
     WaitForEvent(wait);
   }
@@ -655,6 +665,17 @@ void WindowHost::DrainEvents(bool always) {
   while (!closed_ && SDL_PollEvent(&e)) Handle(e);
   if (closed_) throw Halt{0, true};
   if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
+  PlayScript();
+}
+
+// The input script acts on the window's clock, beside the person at the controls.
+void WindowHost::PlayScript() {
+  script_.PlayDue(Millis(), [this](const ScriptAction& action, uint32_t at_ms) {
+    FeedScripted(*this, action, at_ms, [this](const std::string& name) {
+      if (CanPresent() && Changed()) Present();
+      WriteShot(name);
+    });
+  });
 }
 
 // Events of the operator's window: its buttons are the show's (the show's

@@ -269,6 +269,26 @@ TEST_F(WindowRun, TheShowEndsThroughTheQuitDialogTypedIntoItsWindow) {
   std::remove(tickets.c_str());
 }
 
+// The input script plays in the window as headless, on the window's clock:
+// keys typed during the titles wait in the buffer for the first pause, and
+// there quit the show; a picture is taken at a cue.
+TEST_F(WindowRun, TheInputScriptPlaysInTheWindowOnItsClock) {
+  const std::string dir = ::testing::TempDir() + "window_script_" + std::to_string(getpid());
+  const std::string script = dir + ".txt", cues = dir + ".cues", shots = dir + "_shots";
+  std::ofstream(script) << "on zabavu.WAV key ctrl+q\non zabavu.WAV +100 key a\non dve.wav shot captions\n";
+  StartInWindow({TAHLOS_BINARY_DIR "/tahlos", "2", dir + ".bin", "init"},
+                {"TAHLOS_INPUT=" + script, "TAHLOS_CUELOG=" + cues, "TAHLOS_SHOTS=" + shots, "TAHLOS_CLOCK_RATE=8"});
+  ASSERT_TRUE(WaitFor([&] { return Exited(); }, 60)) << "the script did not quit the show: " << ReadAll(err_);
+  EXPECT_EQ(exit_status_, 0) << ReadAll(err_);
+  const auto logged = Lines(ReadAll(cues));
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged.back().find("zabavu.WAV"), std::string::npos) << "quit at the first pause, before the draws";
+  EXPECT_TRUE(std::ifstream(shots + "/captions.png").good()) << "the script's picture";
+  for (const std::string& f : {script, cues, dir + ".bin", shots + "/captions.png", shots + "/exit.png"})
+    std::remove(f.c_str());
+  rmdir(shots.c_str());
+}
+
 // Fullscreen needs a window manager that honours it; Xvfb alone has none.
 TEST_F(WindowRun, StartsFullscreenAndAltEnterTogglesIt) {
   if (!RunCommand("command -v openbox >/dev/null")) GTEST_SKIP() << "openbox is not installed";
@@ -354,6 +374,30 @@ TEST(WindowHost, WithoutADisplayTheProgramSaysWhyInOneLine) {
   }
   EXPECT_EQ(ReadAll(log).find("ready"), std::string::npos);
   std::remove((log + ".bin").c_str());
+}
+
+// A bad script stops the window's show before anything, as headless.
+TEST(WindowHost, ABadInputScriptStopsBeforeAnything) {
+  const std::string base = ::testing::TempDir() + "window_badscript_" + std::to_string(getpid());
+  std::ofstream(base + ".txt") << "at 100 click left\nat 200 klik left\n";
+  const std::string cases[][2] = {
+      {base + ".txt", "TAHLOS_INPUT line 2: "},
+      {base + ".missing", "TAHLOS_INPUT: cannot read '" + base + ".missing': No such file or directory"},
+  };
+  for (const auto& [input, said] : cases) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY TAHLOS_VIDEO=window TAHLOS_INPUT='" + input +
+                                "' '" TAHLOS_BINARY_DIR "/tahlos' 2 '" + base + ".bin' init >/dev/null 2>'" + base +
+                                ".err' </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << input;
+    const std::string text = ReadAll(base + ".err");
+    EXPECT_EQ(text.rfind(said, 0), 0u) << text;
+    EXPECT_EQ(Lines(text).size(), 1u) << text;
+    EXPECT_FALSE(std::ifstream(base + ".bin").good()) << "init never ran";
+  }
+  std::remove((base + ".txt").c_str());
+  std::remove((base + ".err").c_str());
 }
 
 // Named explicitly, the offscreen driver is what the user wants: graphics
