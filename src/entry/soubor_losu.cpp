@@ -43,8 +43,7 @@ std::string ChybaLosu(std::span<const uint8_t> bajty) {
       const int po = c * MaxCislo;
       for (int r = 1; r <= 5; ++r) {
         const int v = bajty[Bajt(los, c, r)];
-        const std::string kde =
-            "Invalid ticket " + NaStr(los) + ": column " + Pis[c] + ", row " + NaStr(r);
+        const std::string kde = "Invalid ticket " + NaStr(los) + ": column " + Pis[c] + ", row " + NaStr(r);
         if (v < od || v > po) return kde + " holds " + NaStr(v) + ", outside " + NaStr(od) + ".." + NaStr(po);
         if (videno[static_cast<size_t>(v)]) return kde + " repeats " + NaStr(v);
         videno[static_cast<size_t>(v)] = true;

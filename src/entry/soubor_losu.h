@@ -1,6 +1,7 @@
-// Reading the tickets file, apart from the show's state: the show loads its
-// tickets through it, and so does any program that needs the same tickets
-// with the same checks (the cards).
+// The tickets file: 25 bytes a ticket, column B's five rows first, no header.
+// Read here apart from the show's state: the show loads its tickets through
+// it, and so does any program that needs the same tickets with the same
+// checks (the cards).
 #pragma once
 
 #include <cstdint>
