@@ -1,7 +1,5 @@
 // tahlos-cards TICKETS N OUT.pdf: the first N tickets of the tickets file as
 // cards to print, read and checked as the show reads them.
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/halt.h"
 #include "platform/settings.h"
+#include "platform/signals.h"
 
 namespace tahlos {
 namespace {
@@ -48,10 +47,7 @@ std::vector<uint8_t> Tickets(const std::string& name, int count) {
 
 // Writing the cards over the tickets would lose the tickets.
 void RefuseTicketsFile(const std::string& tickets, const std::string& out) {
-  struct stat t, o;
-  if (stat(HostPath(tickets).c_str(), &t) == 0 && stat(HostPath(out).c_str(), &o) == 0 && t.st_dev == o.st_dev &&
-      t.st_ino == o.st_ino)
-    Fail("The cards file \"" + out + "\" is the tickets file");
+  if (SameFile(HostPath(tickets), HostPath(out))) Fail("The cards file \"" + out + "\" is the tickets file");
 }
 
 void Write(const std::string& out, const std::vector<uint8_t>& pdf) {
@@ -88,6 +84,8 @@ void Run(int argc, const char* const* argv) {
 }  // namespace tahlos
 
 int main(int argc, char** argv) {
+  tahlos::HoldStandardStreams();
+  tahlos::InstallStopHandlers();  // a signal removes the temporary file in progress
   try {
     tahlos::Run(argc, argv);
   } catch (const tahlos::Halt& h) {
