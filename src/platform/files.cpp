@@ -132,13 +132,7 @@ int BinFile::OpenRead(std::string_view name) {
     Discard();
     return Fails(EISDIR);
   }
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    Discard();
-    return Fails(error);
-  }
-  return 0;
+  return Blocking();
 }
 
 int BinFile::Create(std::string_view name) {
@@ -189,13 +183,16 @@ int BinFile::OpenSpecial(const std::string& target, bool pipe) {
   fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0 && errno == ENXIO && pipe) return FailsWith(ENXIO, "a named pipe that nobody reads");
   if (fd_ < 0) return Fails(errno);
+  return Blocking();
+}
+
+// Opened without waiting; read and written waiting as usual.
+int BinFile::Blocking() {
   const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    Discard();
-    return Fails(error);
-  }
-  return 0;
+  if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0) return 0;
+  const int error = errno;
+  Discard();
+  return Fails(error);
 }
 
 void BinFile::CheckOpen(const char* what) {

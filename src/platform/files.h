@@ -69,6 +69,7 @@ class BinFile {
   int FailsWith(int error, std::string reason);
   void Discard();
   int OpenSpecial(const std::string& target, bool pipe);
+  int Blocking();
   void CheckOpen(const char* what);
   void CloseReplacing();
   void WriteInPlace();
