@@ -15,6 +15,7 @@ void MakeBeside(HostBase& host, const Settings& settings) {
   auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
   if (!settings.state.empty()) {
     auto stream = std::make_shared<StateStream>(settings.state);
+    host.NoteOutputFile({"TAHLOS_STATE", settings.state});
     model->Listen([stream](uint32_t ms, const ShowState& state) { stream->Write(ms, state); });
   }
   if (settings.presenter) host.AddSideWindow(MakeOperatorWindow(*model, settings.lang == "en" ? Lang::En : Lang::Cs));

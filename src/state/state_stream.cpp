@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/halt.h"
 
 namespace tahlos {
@@ -165,19 +166,26 @@ StateStream::StateStream(std::string path) : path_(std::move(path)) {
   struct stat st {};
   fifo_ = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
   if (fifo_) return;  // opened when a reader is there
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) Fail("TAHLOS_STATE: cannot open '" + path_ + "': " + std::strerror(errno));
+  // An old file stays as it is until there is a state to write over it.
+  std::string why;
+  if (!CanWrite(path_, why)) Fail("TAHLOS_STATE: cannot open '" + path_ + "': " + why);
 }
 
 StateStream::~StateStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-// A FIFO without a reader refuses a non-blocking open; it is tried again at
-// every change until a reader comes, and then written to as any file.
+// A file is opened at the first change. A FIFO without a reader refuses a
+// non-blocking open; it is tried again at every change until a reader comes,
+// and then written to as any file.
 bool StateStream::Opened() {
   if (fd_ >= 0) return true;
-  if (ended_ || !fifo_) return false;
+  if (ended_) return false;
+  if (!fifo_) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) End(std::strerror(errno));
+    return fd_ >= 0;
+  }
   fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     if (errno != ENXIO) End(std::strerror(errno));
