@@ -174,7 +174,7 @@ TEST_F(ShowTrack, SameSeedSameBytesAndTheSameShowWithoutIt) {
   EXPECT_TRUE(shot == test::ReadWholeFile(dir_ + "/shots-c/exit.png"));
   // Nothing of the writing is left beside the track.
   for (const auto& entry : std::filesystem::directory_iterator(dir_))
-    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST_F(ShowTrack, AnUnwritableTrackIsOneLineAtTheEnd) {
