@@ -3,7 +3,9 @@
 #   headless: a 20-ticket show with the automatic operator and a fixed seed,
 #             wall time over several runs and show time per wall time;
 #   window:   (under a private Xvfb, played with xdotool) start to first
-#             frame, CPU while paused, click to STOP sign, peak memory.
+#             frame, CPU while paused, click to STOP sign, peak memory;
+#   sound:    (under xvfb-run, SDL's disk audio driver) a cue named while its
+#             channel is idle to its first sample at the device, from the trace.
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
 # RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
 # (default 10) may be set in the environment.
@@ -51,4 +53,19 @@ elif [[ ! -x "$build/bench/bench_window" ]]; then
   echo "window: skipped (bench_window was not built: Google Benchmark not found by CMake)"
 else
   "$build/bench/bench_window" "$build/tahlos" "$clicks" "$pause_seconds"
+fi
+
+# --- sound
+if ! command -v xvfb-run >/dev/null; then
+  echo "sound: skipped (needs xvfb-run)"
+else
+  (cd "$work" && timeout -s INT 40 xvfb-run -a env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/heard.raw" \
+    TAHLOS_TRACE="$work/sound-trace.txt" TAHLOS_OPERATOR=auto TAHLOS_SCALE=1 \
+    "$build/tahlos" 20 sound-tickets.bin init >/dev/null 2>&1) || true
+  awk '$2 == "sound-named" { named[$3] = $1 }
+       $2 == "sound-out" && ($3 in named) { print $1 - named[$3] }' "$work/sound-trace.txt" | sort -n |
+    awk '{ v[NR] = $1 } END {
+      if (NR == 0) { print "sound: no cue was heard"; exit }
+      printf "sound: cue to first sample at the device   median %5.1f ms   (worst %.1f, %d cues on an idle channel)\n", v[int((NR + 1) / 2)], v[NR], NR
+    }'
 fi

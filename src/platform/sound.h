@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,5 +30,22 @@ inline uint64_t FrameAt(uint32_t clock_ms) { return (uint64_t{clock_ms} * kSound
 // PCM at kSoundRate), written beside the file and renamed into place at
 // Finish. A failure is one line on stderr at the end and ends nothing.
 std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume);
+
+}  // namespace tahlos
+
+namespace tahlos {
+
+// Writes one line to the window's trace: what, a number, and a time this
+// far after now (when a sample will be due).
+using SoundTrace = std::function<void(const char* what, long value, uint64_t ahead_us)>;
+
+// Plays to the default audio device through SDL, the mixer fed from the
+// device's own thread. Each clip that starts is traced: "sound-named K"
+// (the channel is free, it starts at once) or "sound-queued K" (it waits
+// for the voice), then "sound-out K" at the moment its first sample is due
+// at the device; "voice-dropped N" counts the words dropped. Null, with
+// why, when no device opens.
+std::unique_ptr<SoundPlayer> MakeDevicePlayer(std::shared_ptr<CueLibrary> library, int volume, SoundTrace trace,
+                                              std::string& why);
 
 }  // namespace tahlos

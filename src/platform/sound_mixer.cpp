@@ -8,22 +8,22 @@ namespace tahlos {
 
 Mixer::Mixer(int volume) : gain_(static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f) {}
 
-bool Mixer::Play(std::shared_ptr<const Clip> clip, Channel channel, uint64_t at) {
-  if (!clip || clip->samples.empty()) return true;
+std::optional<uint64_t> Mixer::Play(std::shared_ptr<const Clip> clip, Channel channel, uint64_t at) {
+  if (!clip || clip->samples.empty()) return std::nullopt;
   const uint64_t named = std::max(at, position_);
   if (channel == Channel::Effects) {
     effects_.push_back(Playing{std::move(clip), named});
-    return true;
+    return named;
   }
   const uint64_t start = std::max(named, voice_free_);
   constexpr uint64_t kMaxLagFrames = uint64_t{kMaxVoiceLagMs} * kSoundRate / 1000;
   if (start - named > kMaxLagFrames) {
     ++dropped_;
-    return false;
+    return std::nullopt;
   }
   voice_.push_back(Playing{std::move(clip), start});
   voice_free_ = voice_.back().End();
-  return true;
+  return start;
 }
 
 // Adds the part of p that falls into the frames from `from` on.

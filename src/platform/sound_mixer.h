@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tahlos {
@@ -33,8 +34,9 @@ class Mixer {
   explicit Mixer(int volume = 100);
 
   // A clip named at frame `at` (a frame already rendered means the next
-  // one). False when a voice clip was dropped for lagging.
-  bool Play(std::shared_ptr<const Clip> clip, Channel channel, uint64_t at);
+  // one). Returns the frame it starts at; none when there is nothing to
+  // play or a voice clip was dropped for lagging.
+  std::optional<uint64_t> Play(std::shared_ptr<const Clip> clip, Channel channel, uint64_t at);
   // The next `frames` frames as 16-bit samples.
   void Render(int16_t* out, size_t frames);
 

@@ -307,6 +307,9 @@ class WindowHost final : public HostBase {
   void WriteShot(const std::string& name);
   void PlayScript();
   void Trace(const char* what, int value, uint32_t age_ms = 0);
+  void TraceAt(const char* what, long value, int64_t shift_us);
+  void StartSound();
+  void NoteSound(const std::string& line) override;
 
   // A hidden cursor is one state wherever the mouse is: moving it changes
   // nothing on the screen.
@@ -381,6 +384,7 @@ WindowHost::WindowHost(const Settings& settings)
 }
 
 WindowHost::~WindowHost() {
+  EndSound(Millis());  // the device's thread traces through this host
   CloseWindow();
   sigaction(SIGUSR1, &previous_usr1_, nullptr);
   if (trace_ != nullptr) std::fclose(trace_);
@@ -390,11 +394,16 @@ WindowHost::~WindowHost() {
 // (a button, or for a present the colour of the STOP sign's middle pixel).
 // Input is stamped with its arrival: age_ms before it is handled.
 void WindowHost::Trace(const char* what, int value, uint32_t age_ms) {
+  TraceAt(what, value, -int64_t{age_ms} * 1000);
+}
+
+// A line for a moment shift_us from now: input that arrived earlier, a
+// sound's first sample due later.
+void WindowHost::TraceAt(const char* what, long value, int64_t shift_us) {
   if (trace_ == nullptr) return;
-  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()) -
-                          std::chrono::milliseconds(age_ms);
-  std::fprintf(trace_, "%lld.%03lld %s %d\n", static_cast<long long>(since_boot.count() / 1000),
-               static_cast<long long>(since_boot.count() % 1000), what, value);
+  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch());
+  const long long us = since_boot.count() + shift_us;
+  std::fprintf(trace_, "%lld.%03lld %s %ld\n", us / 1000, us % 1000, what, value);
   std::fflush(trace_);
 }
 
@@ -406,6 +415,26 @@ std::string NoDisplay(const std::string& reason) {
 
 }  // namespace
 
+// The show is heard from its first picture on. Without an audio device it
+// goes on silent, and says so once.
+void WindowHost::StartSound() {
+  std::string why;
+  auto trace = [this](const char* what, long value, uint64_t ahead_us) {
+    TraceAt(what, value, static_cast<int64_t>(ahead_us));
+  };
+  if (auto player = MakeDevicePlayer(Sounds(), settings_.volume, trace, why)) {
+    AddPlayer(std::move(player));
+  } else {
+    std::fprintf(stderr, "no sound: %s\n", why.c_str());
+    std::fflush(stderr);
+  }
+}
+
+void WindowHost::NoteSound(const std::string& line) {
+  HostBase::NoteSound(line);
+  Trace(("sound-undecodable " + line).c_str(), 0);
+}
+
 bool WindowHost::StartGraphics(std::string& why) {
   if (in_graphics_) return true;
   std::string reason;
@@ -414,6 +443,7 @@ bool WindowHost::StartGraphics(std::string& why) {
     return false;
   }
   in_graphics_ = true;
+  if (settings_.sound) StartSound();
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/sound_mixer.h"
@@ -68,14 +69,14 @@ TEST(Mixer, BurstOfVoiceKeepsWithinTwoSeconds) {
   const size_t word = 700 * ms;
   // Named together: they would start at 0, 700, 1400, 2100 and 2100 ms; the
   // last two would lag more than 2 s behind their naming.
-  std::vector<bool> played;
-  for (int i = 0; i < 5; ++i) played.push_back(mixer.Play(Level(word, 0.25f), Channel::Voice, 0));
-  EXPECT_EQ(played, (std::vector<bool>{true, true, true, false, false}));
+  std::vector<std::optional<uint64_t>> starts;
+  for (int i = 0; i < 5; ++i) starts.push_back(mixer.Play(Level(word, 0.25f), Channel::Voice, 0));
+  EXPECT_EQ(starts, (std::vector<std::optional<uint64_t>>{0, 700 * ms, 1400 * ms, std::nullopt, std::nullopt}));
   EXPECT_EQ(mixer.DroppedVoice(), 2u);
   // Named at 300 ms, a word starts at 2100 ms: 1800 ms late, within the rule.
-  EXPECT_TRUE(mixer.Play(Level(word, 0.5f), Channel::Voice, 300 * ms));
+  EXPECT_EQ(mixer.Play(Level(word, 0.5f), Channel::Voice, 300 * ms), 2100 * ms);
   // An effect is never held back.
-  EXPECT_TRUE(mixer.Play(Level(word, 0.25f), Channel::Effects, 0));
+  EXPECT_EQ(mixer.Play(Level(word, 0.25f), Channel::Effects, 0), 0u);
   const std::vector<int16_t> out = Take(mixer, 3000 * ms);
   EXPECT_EQ(out[2099 * ms], kQuarter);
   EXPECT_EQ(out[2100 * ms], 16384);
