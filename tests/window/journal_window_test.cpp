@@ -1,0 +1,105 @@
+// A show taken up from its journal in a real window (a private Xvfb with a
+// window manager): closed at its pause it keeps the journal, and started
+// again it comes back to the same pause, the same picture as headless.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "support/subprocess.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace tahlos::xsession;
+
+constexpr int kStopSignColour = 4;  // the middle of the STOP sign (Red)
+constexpr int kTickets = 7;
+
+tahlos::test::RunResult Headless(const std::string& dir, std::vector<std::pair<std::string, std::optional<std::string>>> env,
+                                 std::vector<std::string> words = {}) {
+  tahlos::test::RunOptions o;
+  o.args = {std::to_string(kTickets), "t.bin"};
+  o.args.insert(o.args.end(), words.begin(), words.end());
+  o.cwd = dir;
+  o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_SEED", "8800"},   {"TAHLOS_INPUT", std::nullopt},
+           {"TAHLOS_CUELOG", std::nullopt}, {"TAHLOS_JOURNAL", std::nullopt}, {"TAHLOS_RECORD", std::nullopt}};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  return tahlos::test::RunProgram(tahlos::test::TahlosBinary(), o);
+}
+
+bool SamePicture(const std::string& a_path, const std::string& b_path, std::string& why) {
+  tahlos::PalettedImage a, b;
+  if (!tahlos::ReadPng(a_path, &a, &why) || !tahlos::ReadPng(b_path, &b, &why)) return false;
+  if (a.pixels != b.pixels) {
+    why = "the pictures differ";
+    return false;
+  }
+  return true;
+}
+
+TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
+  if (!RunCommand("command -v xdotool >/dev/null")) GTEST_SKIP() << "xdotool is not installed";
+  if (!RunCommand("command -v openbox >/dev/null")) GTEST_SKIP() << "openbox is not installed";
+  const std::string dir = tahlos::test::MakeTempDir();
+  XServer x;
+  const std::string why = x.Start(dir + "/xvfb.log");
+  if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+  setenv("DISPLAY", x.display().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  // The window manager closes the window on Alt+F4, as an operator would.
+  const std::string ready = dir + "/wm-ready";
+  Child wm(Spawn({"openbox", "--startup", "touch " + ready}, {}, dir + "/wm.txt"));
+  ASSERT_TRUE(wm.Started());
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(ready); })) << ReadAll(dir + "/wm.txt");
+
+  // A show stopped headless after a few draws, and its pause taken up headless.
+  ASSERT_EQ(Headless(dir, {{"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_TIMEOUT_MS", "70000"}}, {"init"}).status, 3);
+  const std::string journal = tahlos::test::ReadWholeFile(dir + "/t.bin.show");
+  ASSERT_FALSE(journal.empty());
+  std::filesystem::create_directories(dir + "/headless");
+  ASSERT_EQ(Headless(dir, {{"TAHLOS_OPERATOR", std::nullopt}, {"TAHLOS_TIMEOUT_MS", "30000"},
+                           {"TAHLOS_RESUME", "yes"}, {"TAHLOS_SHOTS", dir + "/headless"}})
+                .status,
+            3);
+
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const std::string shots = dir + "/window" + std::to_string(start);
+    const std::string trace = shots + ".trace";
+    std::filesystem::create_directories(shots);
+    Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", std::to_string(kTickets), dir + "/t.bin"},
+                     {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_RESUME=yes", "TAHLOS_SHOTS=" + shots,
+                      "TAHLOS_TRACE=" + trace, "TAHLOS_JOURNAL=" + dir + "/t.bin.show"},
+                     shots + ".err"));
+    ASSERT_TRUE(show.Started());
+    const std::string window = FindWindow("Tahlos", 30);
+    ASSERT_FALSE(window.empty()) << ReadAll(shots + ".err");
+    // Paused: the STOP sign is up and nothing more is presented.
+    ASSERT_TRUE(WaitFor([&] {
+      const auto lines = ReadTrace(trace);
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->what == "present") return it->value == kStopSignColour && MonotonicMs() - it->ms > 300;
+      return false;
+    }, 30))
+        << "the show did not come back to its pause: " << ReadAll(shots + ".err");
+    // A busy machine may see the key before the manager has taken the window: ask again.
+    bool closed = false;
+    for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+      RunCommand("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+      closed = WaitFor([&] { return show.Exited(); }, 3);
+    }
+    ASSERT_TRUE(closed) << "the window did not close";
+    EXPECT_EQ(show.status(), 0) << ReadAll(shots + ".err");
+    EXPECT_EQ(ReadAll(shots + ".err"), "");
+    std::string differs;
+    EXPECT_TRUE(SamePicture(dir + "/headless/exit.png", shots + "/exit.png", differs)) << differs;
+    EXPECT_EQ(tahlos::test::ReadWholeFile(dir + "/t.bin.show"), journal) << "closed at the pause: the journal stays";
+  }
+}
+
+}  // namespace
