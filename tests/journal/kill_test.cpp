@@ -55,12 +55,19 @@ TEST_P(Kill, TheShowGoesOnFromItsLastJournaledDraw) {
   std::mt19937_64 moments(c.seed);
   int resumed_mid_game = 0;
   for (int k = 0; k < kKillsPerShow; ++k) {
-    const int64_t at = std::uniform_int_distribution<int64_t>(0, whole_us)(moments);
-    SCOPED_TRACE("kill " + std::to_string(k) + " after " + std::to_string(at) + " us of " + std::to_string(whole_us));
+    // Every other kill waits for the first journal, so a busy machine still
+    // kills most shows in the middle of their game.
+    const bool in_game = k % 2 == 1;
+    const int64_t at = std::uniform_int_distribution<int64_t>(0, in_game ? whole_us / 4 : whole_us)(moments);
+    SCOPED_TRACE("kill " + std::to_string(k) + " " + std::to_string(at) + " us " +
+                 (in_game ? "after the first journal" : "after the start") + " (the whole show " +
+                 std::to_string(whole_us) + " us)");
     const std::string run_dir = MakeTempDir();
     WriteWholeFile(run_dir + "/t.bin", tickets);
     ShowRun run = Show(run_dir, c.tickets, c.seed);
     const int pid = StartShow(run);
+    while (in_game && !std::filesystem::exists(JournalPath(run_dir)) && !std::filesystem::exists(run_dir + "/shots/exit.png"))
+      SleepUs(200);
     SleepUs(at);
     kill(pid, SIGKILL);
     WaitProgram(pid);
@@ -86,8 +93,7 @@ TEST_P(Kill, TheShowGoesOnFromItsLastJournaledDraw) {
     EXPECT_TRUE(FilesStarting(run_dir, ".t.bin.show").empty()) << "a temporary file left behind";
     EXPECT_EQ(ReadWholeFile(run_dir + "/t.bin"), tickets);
   }
-  // Most moments fall inside the game.
-  EXPECT_GE(resumed_mid_game, kKillsPerShow / 4);
+  EXPECT_GE(resumed_mid_game, kKillsPerShow / 4) << "too few kills in the middle of the game";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, Kill,
