@@ -3,6 +3,7 @@
 # seed, played by the automatic operator:
 #   show.gif   the opening titles, five draws, a dice award and the first
 #              wheel of fortune, as TAHLOS_RECORD records them
+#   show.mp4   the same with its sound (TAHLOS_AUDIO), muxed by ffmpeg
 #   main.png   the main screen after the first line is paid
 #   wheel.png  the wheel of fortune turning
 #   duel.png   the bell duel
@@ -46,9 +47,34 @@ show() {
   fi
 }
 
+# Installs a Debian package the script needs, as tools/setup.sh does.
+need() {
+  command -v "$1" >/dev/null && return
+  local sudo=()
+  [[ "$(id -u)" == 0 ]] || sudo=(sudo)
+  echo "make-media: installing $2" >&2
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$2" >&2
+}
+
+# The recording's frames with the track of the same run. The recording
+# starts with graphics, the track with the program: the track is cut to the
+# recording's start.
+mux_video() {
+  need ffmpeg ffmpeg
+  local gif_ms wav_ms
+  gif_ms=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/show.gif")
+  wav_ms=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/show.wav")
+  local skip
+  skip=$(awk -v g="$gif_ms" -v w="$wav_ms" 'BEGIN { s = w - g; printf "%.3f", (s > 0 ? s : 0) }')
+  ffmpeg -v error -y -i "$work/show.gif" -ss "$skip" -i "$work/show.wav" -map 0:v -map 1:a \
+    -c:v libx264 -preset veryslow -crf 30 -tune animation -pix_fmt yuv420p -r 25 \
+    -c:a aac -b:a 48k -ac 1 -shortest -movflags +faststart "$work/show.mp4"
+}
+
 show_step() {
   # The recording ends a little after the first wheel's prize.
-  show 23000 TAHLOS_RECORD="$work/show.gif"
+  show 23000 TAHLOS_RECORD="$work/show.gif" TAHLOS_AUDIO="$work/show.wav"
+  mux_video
 
   # Screenshots at moments named by the show's own cues.
   cat >"$work/shots.txt" <<'EOF'
@@ -63,7 +89,8 @@ EOF
     cp "$work/shots/$name.png" "$out/$name.png"
   done
   cp "$work/show.gif" "$out/show.gif"
-  ls -l "$out"/show.gif "$out"/main.png "$out"/wheel.png "$out"/duel.png
+  cp "$work/show.mp4" "$out/show.mp4"
+  ls -l "$out"/show.gif "$out"/show.mp4 "$out"/main.png "$out"/wheel.png "$out"/duel.png
 }
 
 # The cards as they come from the printer: tickets made by the show's
