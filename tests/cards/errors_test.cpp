@@ -69,6 +69,7 @@ struct Case {
   std::vector<std::string> args;
   std::function<void(const Folder&)> prepare = [](const Folder&) {};
   std::optional<std::string> paper = std::nullopt;
+  std::optional<std::string> fonts = std::nullopt;  // a fontconfig file written into the folder
   int status = 1;
   std::string out = {};
   std::string err = {};
@@ -77,13 +78,15 @@ struct Case {
 };
 
 test::RunResult RunIn(const std::string& program, const Folder& f, const std::vector<std::string>& args,
-                    const std::optional<std::string>& paper, rlim_t file_size_limit = RLIM_INFINITY) {
+                      const std::optional<std::string>& paper, rlim_t file_size_limit = RLIM_INFINITY,
+                      const std::string& fonts_conf = "") {
   test::RunOptions o;
   o.args = args;
   o.cwd = f.dir;
   o.env = test::CleanEnv();
   o.env.emplace_back("TAHLOS_VIDEO", "headless");
   if (paper) o.env.emplace_back("TAHLOS_PAPER", *paper);
+  if (!fonts_conf.empty()) o.env.emplace_back("FONTCONFIG_FILE", fonts_conf);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit limit = saved;
@@ -99,8 +102,10 @@ void RunCase(const Case& c) {
   SCOPED_TRACE(c.what);
   const Folder folder;
   c.prepare(folder);
+  if (c.fonts) WriteWholeFile(folder.Path("fonts.conf"), *c.fonts);
   const std::map<std::string, std::string> before = Snapshot(folder.dir);
-  const test::RunResult r = RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit);
+  const test::RunResult r =
+      RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit, c.fonts ? folder.Path("fonts.conf") : "");
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
@@ -178,6 +183,10 @@ const Case kCases[] = {
      .args = {"t.bin", "4", "link.pdf"},
      .prepare = [](const Folder& f) { fs::create_symlink("t.bin", f.Path("link.pdf")); },
      .err = "The cards file \"link.pdf\" is the tickets file\n"},
+    {.what = "no DejaVu Sans among the fonts",
+     .args = {"t.bin", "4", "cards.pdf"},
+     .fonts = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n",
+     .err = "The font DejaVu Sans is not installed (Debian package fonts-dejavu-core)\n"},
     {.what = "a disk that fills up keeps the old cards",
      .args = {"t.bin", "4", "cards.pdf"},
      .err = "Runtime error 101: write to cards.pdf: File too large\n",
