@@ -183,6 +183,15 @@ bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested)
   return true;
 }
 
+int ShowDisplay(std::optional<int> asked, int displays) {
+  const int last = std::max(1, displays) - 1;
+  return asked && *asked >= 0 && *asked <= last ? *asked : last;
+}
+
+int OperatorDisplay(int show_display, int displays) {
+  return displays > 1 && show_display == 0 ? 1 : 0;
+}
+
 int FittingScale(int bounds_w, int bounds_h) {
   return std::max(1, std::min(bounds_w / kScreenW, bounds_h / kScreenH));
 }
@@ -511,7 +520,7 @@ bool WindowHost::OpenWindow(std::string& why) {
 
   // The show goes to the display asked for, the last one by default.
   const int displays = std::max(1, SDL_GetNumVideoDisplays());
-  const int show_display = std::min(settings_.show_display.value_or(displays - 1), displays - 1);
+  const int show_display = ShowDisplay(settings_.show_display, displays);
   int scale = settings_.scale;
   if (scale <= 0) {
     SDL_Rect usable{0, 0, kScreenW, kScreenH};
@@ -559,13 +568,11 @@ bool WindowHost::OpenWindow(std::string& why) {
   return true;
 }
 
-// The operator's window goes to the first display the show does not use.
-// Without it the show goes on, and one line says why.
+// Without the operator's window the show goes on, and one line says why.
 void WindowHost::OpenSideWindow(int show_display, int displays) {
   if (!side_) return;
-  const int display = displays > 1 && show_display == 0 ? 1 : 0;
   std::string why;
-  if (side_->Open(display, why)) return;
+  if (side_->Open(OperatorDisplay(show_display, displays), why)) return;
   side_.reset();
   std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
   std::fflush(stderr);

@@ -38,4 +38,11 @@ bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested)
 // at least 1.
 int FittingScale(int bounds_w, int bounds_h);
 
+// The display the show goes to: the one asked for (0 first), the last when
+// none is asked for or the one asked for is not there.
+int ShowDisplay(std::optional<int> asked, int displays);
+// The operator's window's display: the first one the show does not use; the
+// show's own when there is only one.
+int OperatorDisplay(int show_display, int displays);
+
 }  // namespace tahlos

@@ -15,17 +15,14 @@ enum class Lang : uint8_t { Cs, En };
 enum class Label : uint8_t {
   Draw,          // %d draw count
   LastFive,
-  Board,
   Pace,          // %d ms
   NextStep,      // %.1f seconds
   Figures,
   NotWon,
   WonBy,         // %s tickets, %d draw, %s prize each
-  DiceFaces,     // %s faces and draws
   Money,
   Ticket,        // %d
   Credit,        // %s amount
-  Leads,
   WheelFor,      // %d ticket
   WheelSpinning,
   WheelSlowing,

@@ -280,7 +280,9 @@ void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
   std::string detail = Format(Text(lang_, Label::Pace), s.pace_ms);
   if (s.wait_ends_at) {
     const double left = (*s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0) / 1000.0;
-    detail += ", " + Format(Text(lang_, Label::NextStep), std::floor(left * 10) / 10);
+    std::string next = Format(Text(lang_, Label::NextStep), std::floor(left * 10) / 10);
+    if (lang_ == Lang::Cs) std::replace(next.begin(), next.end(), '.', ',');  // Czech writes 0,7 s
+    detail += ", " + next;
   }
   Write(32, 84, 24, kText, detail);
   if (s.mode == Mode::Ticket) Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Ticket), s.ticket_shown));

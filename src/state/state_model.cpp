@@ -61,7 +61,7 @@ StateModel::StateModel(std::function<bool()> in_graphics) : in_graphics_(std::mo
 
 // --- the game's variables
 
-void StateModel::ReadGame(uint32_t /*ms*/) {
+void StateModel::ReadGame() {
   state_.tickets = PocetLosu;
   state_.pace_ms = DelayTime;
   state_.money.resize(static_cast<size_t>(std::clamp<int>(PocetLosu, 0, PocetLosuMax)));
@@ -76,7 +76,8 @@ void StateModel::ReadGame(uint32_t /*ms*/) {
       for (int L = 1; L <= 5; ++L)
         for (int i = 1; i <= std::min<int>(MaxRand[L], MaxCislo); ++i) left[Pole[L][i]] = true;
       for (int n = 1; n <= 100; ++n) {
-        if (left[n] || std::find(state_.called.begin(), state_.called.end(), n) != state_.called.end()) continue;
+        if (left[n] || called_[n]) continue;
+        called_[n] = true;
         NewDraw(static_cast<uint8_t>(n));
       }
     }
@@ -157,7 +158,7 @@ void StateModel::StartRunning(uint32_t ms) {
 }
 
 void StateModel::MousePolled(uint32_t ms, const MouseState& mouse) {
-  ReadGame(ms);
+  ReadGame();
   last_was_poll_ = true;
   if (state_.duel && state_.duel->winner == 0) {
     DuelState& d = *state_.duel;
@@ -182,7 +183,7 @@ void StateModel::MousePolled(uint32_t ms, const MouseState& mouse) {
 }
 
 void StateModel::KeyTested(uint32_t ms, bool /*waiting*/) {
-  ReadGame(ms);
+  ReadGame();
   last_was_poll_ = false;
   if (state_.wheel && !state_.wheel->done) return Update(ms);
   if (wait_ == Wait::None) BeginWait();
@@ -198,7 +199,7 @@ void StateModel::KeyTested(uint32_t ms, bool /*waiting*/) {
 }
 
 void StateModel::KeyRead(uint32_t ms, uint8_t code) {
-  ReadGame(ms);
+  ReadGame();
   last_was_poll_ = false;
   if (state_.wheel && !state_.wheel->done) {
     if (wheel_stepped_ && state_.wheel->spin == WheelState::Spin::Spinning) state_.wheel->spin = WheelState::Spin::Slowing;
@@ -231,7 +232,7 @@ void StateModel::KeyRead(uint32_t ms, uint8_t code) {
 }
 
 void StateModel::Delaying(uint32_t ms, uint32_t delay_ms) {
-  ReadGame(ms);
+  ReadGame();
   const bool after_poll = last_was_poll_;
   last_was_poll_ = false;
   if (state_.wheel && !state_.wheel->done) {
@@ -257,7 +258,7 @@ void StateModel::Delaying(uint32_t ms, uint32_t delay_ms) {
 // --- the cues
 
 void StateModel::Cued(uint32_t ms, std::string_view path) {
-  ReadGame(ms);
+  ReadGame();
   last_was_poll_ = false;
   LeaveWait();
   ClassifyCue(CueName(path));
@@ -292,9 +293,9 @@ void StateModel::ClassifyCue(std::string_view name) {
   } else if (Same(name, "LOSCISLO.WAV") && state_.absolute) {
     expect_ = Expect::Absolute;
   } else if (state_.wheel && !state_.wheel->done) {
-    WheelCue(name, number);
+    WheelCue(name);
   } else if (state_.duel && state_.duel->winner == 0) {
-    DuelCue(name, number);
+    DuelCue(name);
   }
 }
 
@@ -334,7 +335,7 @@ void StateModel::NumberCue(int number) {
   }
 }
 
-void StateModel::WheelCue(std::string_view name, int /*number*/) {
+void StateModel::WheelCue(std::string_view name) {
   WheelState& w = *state_.wheel;
   auto finish = [&](std::string_view label) {
     w.results.emplace_back(label);
@@ -364,7 +365,7 @@ void StateModel::WheelCue(std::string_view name, int /*number*/) {
   }
 }
 
-void StateModel::DuelCue(std::string_view name, int /*number*/) {
+void StateModel::DuelCue(std::string_view name) {
   DuelState& d = *state_.duel;
   if (Same(name, "soutezi.WAV") && d.first == 0) {
     expect_ = Expect::DuelFirst;

@@ -43,7 +43,7 @@ class StateModel final : public HostWatcher {
   enum class Expect : uint8_t { Nothing, WheelTicket, DuelFirst, DuelSecond, WheelMoney, Absolute };
 
   void Update(uint32_t ms);
-  void ReadGame(uint32_t ms);
+  void ReadGame();
   void NewDraw(uint8_t number);
   void PayChanges();
   void LeaveWait() { wait_ = Wait::None; }
@@ -51,8 +51,8 @@ class StateModel final : public HostWatcher {
   void StartRunning(uint32_t ms);
   uint32_t WaitLength() const;
   void ClassifyCue(std::string_view name);
-  void WheelCue(std::string_view name, int number);
-  void DuelCue(std::string_view name, int number);
+  void WheelCue(std::string_view name);
+  void DuelCue(std::string_view name);
   void NumberCue(int number);
   Mode CurrentMode() const;
 
@@ -79,6 +79,7 @@ class StateModel final : public HostWatcher {
   bool wheel_stepped_ = false;   // the light has moved since the spin began
   int last_bell_x_ = 0;
   std::array<int32_t, 21> seen_money_{};
+  std::array<bool, 101> called_{};  // the numbers in state_.called
 };
 
 }  // namespace tahlos

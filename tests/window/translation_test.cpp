@@ -209,5 +209,26 @@ TEST(WindowScale, LargestWholeFactorThatFits) {
   }
 }
 
+TEST(WindowDisplays, TheShowWhereAskedTheOperatorElsewhere) {
+  struct Case {
+    std::optional<int> asked;
+    int displays, show, operator_display;
+  };
+  const Case cases[] = {
+      {std::nullopt, 1, 0, 0},  // one display holds both
+      {std::nullopt, 2, 1, 0},  // the last one by default, the operator on the first
+      {std::nullopt, 3, 2, 0},
+      {0, 2, 0, 1},             // the show on the first: the operator on the second
+      {1, 3, 1, 0},
+      {5, 2, 1, 0},             // a display that is not there: the last
+      {0, 0, 0, 0},             // no display reported: the first
+  };
+  for (const auto& c : cases) {
+    const int show = ShowDisplay(c.asked, c.displays);
+    EXPECT_EQ(show, c.show) << c.displays << " displays, asked " << c.asked.value_or(-1);
+    EXPECT_EQ(OperatorDisplay(show, c.displays), c.operator_display) << c.displays << " displays, show on " << show;
+  }
+}
+
 }  // namespace
 }  // namespace tahlos
