@@ -117,12 +117,14 @@ void Kernel::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
       std::memset(p, 0, 4 * row_bytes);
       continue;
     }
-    const size_t at = static_cast<size_t>(ay) * kScreenW + ax0;
+    // The row may start left of the screen (ax0 < 0): only its pixels from
+    // first on are read.
+    const size_t at = static_cast<size_t>(ay) * kScreenW + static_cast<size_t>(ax0 + first);
     const bool in_place = first == 0 && last == w - 1 && at + row_bytes * 8 <= fb_.size();
-    const uint8_t* row = &fb_[at];
+    const uint8_t* row = fb_.data() + at;
     if (!in_place) {
       std::fill(line.begin(), line.end(), uint8_t{0});
-      std::memcpy(&line[first], row + first, last - first + 1);
+      std::memcpy(&line[first], row, last - first + 1);
       row = line.data();
     }
     PackRow(row, row_bytes, p);
