@@ -1,6 +1,8 @@
 #include "platform/durable.h"
 
 #include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +12,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/temp_file.h"
 
 namespace tahlos {
 
 namespace {
 
-constexpr std::string_view kTempMark = ".new-";
-constexpr size_t kTempRandom = 6;  // the XXXXXX of mkostemp
+constexpr std::string_view kUnique = "XXXXXX";  // the unique part TempFile fills in
 
 std::string DirOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -24,13 +26,10 @@ std::string DirOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+size_t NameMaxOf(const std::string& dir) {
+  const long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<size_t>(n) : 255;
 }
-
-// ".NAME.new-" before the random part.
-std::string TempPrefix(const std::string& path) { return "." + BaseOf(path) + std::string(kTempMark); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -53,22 +52,15 @@ void SyncDir(const std::string& dir) {
 }  // namespace
 
 std::optional<std::string> WriteDurably(const std::string& path, std::string_view bytes) {
-  const std::string dir = DirOf(path);
-  std::string name = dir + "/" + TempPrefix(path) + std::string(kTempRandom, 'X');
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return SystemReason(errno);
-  name = buf.data();
-  int error = 0;
-  if (!WriteAll(fd, bytes) || ::fdatasync(fd) != 0) error = errno != 0 ? errno : EIO;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(name.c_str(), path.c_str()) != 0) error = errno;
+  TempFile temp;
+  int error = temp.Create(path, NewFileMode());
+  if (error == 0 && (!WriteAll(temp.Fd(), bytes) || ::fdatasync(temp.Fd()) != 0)) error = errno != 0 ? errno : EIO;
+  if (error == 0) error = temp.Commit();
   if (error != 0) {
-    ::unlink(name.c_str());
+    temp.Discard();
     return SystemReason(error);
   }
-  SyncDir(dir);
+  SyncDir(DirOf(path));
   return std::nullopt;
 }
 
@@ -106,12 +98,14 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ||
 
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string dir = DirOf(path);
-  const std::string prefix = TempPrefix(path);
+  std::string pattern = TempNameFor(path, NameMaxOf(dir));
+  pattern = pattern.substr(pattern.rfind('/') == std::string::npos ? 0 : pattern.rfind('/') + 1);
+  const std::string prefix = pattern.substr(0, pattern.size() - kUnique.size());
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    if (name.size() != prefix.size() + kTempRandom || !name.starts_with(prefix)) continue;
+    if (name.size() != pattern.size() || !name.starts_with(prefix)) continue;
     const std::string full = dir + "/" + std::string(name);
     struct stat st {};
     if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
@@ -119,7 +113,14 @@ void RemoveStaleTemporaries(const std::string& path) {
   ::closedir(d);
 }
 
-DurableWriter::DurableWriter(std::string path) : path_(std::move(path)), thread_([this] { Loop(); }) {}
+DurableWriter::DurableWriter(std::string path) : path_(std::move(path)) {
+  // Signals are the show's thread's business: the writer starts with all blocked.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  thread_ = std::thread([this] { Loop(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 DurableWriter::~DurableWriter() {
   {

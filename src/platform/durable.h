@@ -11,8 +11,8 @@
 
 namespace tahlos {
 
-// Writes bytes to a new temporary file beside path (a unique name, created
-// exclusively, so no link is followed), flushes it to the disk and renames it
+// Writes bytes to a new temporary file beside path (a TempFile: a unique name,
+// created exclusively, removed by a signal), flushes it to the disk and renames it
 // over path: path then holds either its old bytes or all the new ones. On
 // failure returns the reason and leaves path as it was, with no temporary
 // file behind.

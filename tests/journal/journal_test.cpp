@@ -127,12 +127,12 @@ TEST(Journal, ToolsLeaveItAndInitRemovesIt) {
 
 TEST(Journal, StaleTemporariesOfAKilledWriteAreRemovedAtStart) {
   ShowRun run = Show(NewShowDir(3), 3, kSeed);
-  WriteWholeFile(run.dir + "/.t.bin.show.new-Ab12Cd", "half");
-  WriteWholeFile(run.dir + "/.t.bin.show.new-notours", "someone else's");
+  WriteWholeFile(run.dir + "/.t.bin.show.Ab12Cd", "half");
+  WriteWholeFile(run.dir + "/.t.bin.show.notours1", "someone else's");
   run.timeout_ms = 0;
   RunShow(run);
-  EXPECT_FALSE(std::filesystem::exists(run.dir + "/.t.bin.show.new-Ab12Cd"));
-  EXPECT_TRUE(std::filesystem::exists(run.dir + "/.t.bin.show.new-notours"));
+  EXPECT_FALSE(std::filesystem::exists(run.dir + "/.t.bin.show.Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(run.dir + "/.t.bin.show.notours1"));
 }
 
 }  // namespace

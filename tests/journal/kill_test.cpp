@@ -1,4 +1,4 @@
-// Shows killed at random moments, then started again: each one goes on from
+// Shows killed (SIGKILL, now and then SIGTERM) at random moments, then started again: each one goes on from
 // its last journaled draw as the show that was never killed, runs to the end
 // of the credits and leaves no journal and no temporary file behind.
 #include <gtest/gtest.h>
@@ -69,8 +69,13 @@ TEST_P(Kill, TheShowGoesOnFromItsLastJournaledDraw) {
     while (in_game && !std::filesystem::exists(JournalPath(run_dir)) && !std::filesystem::exists(run_dir + "/shots/exit.png"))
       SleepUs(200);
     SleepUs(at);
-    kill(pid, SIGKILL);
+    // Now and then a polite end: SIGTERM removes a journal write in progress.
+    const bool term = k % 5 == 4;
+    kill(pid, term ? SIGTERM : SIGKILL);
     WaitProgram(pid);
+    if (term) {
+      EXPECT_TRUE(FilesStarting(run_dir, ".t.bin.show.").empty()) << "SIGTERM left a temporary file";
+    }
 
     // A journal on disk is always one whole draw.
     const bool journaled = std::filesystem::exists(JournalPath(run_dir));
