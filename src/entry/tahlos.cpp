@@ -94,8 +94,10 @@ void OdmitniPrepis() {
 void OverPredem(const Parametry& p) {
   OdmitniPrepis();
   if (std::string proc; !TheHost().CanStartGraphics(proc)) Fail(proc);
-  bool works = false;
+  bool print = false, works = false;
+  ProKazde(p, "print", [&] { print = true; });
   ProKazde(p, "works", [&] { works = true; });
+  if (print) LstCheck();
   if (works) OverMSWorks40();
 }
 

@@ -166,6 +166,13 @@ void WriteAll(std::string_view text) {
 
 }  // namespace
 
+void LstCheck() {
+  const std::string& setting = GetSettings().lpt1;
+  if (!setting.empty() && setting[0] == '|') return;
+  std::string why;
+  if (!CanWrite(setting, why)) RuntimeError(160, "printer \"" + setting + "\"", why);
+}
+
 void LstWrite(std::string_view text) { WriteAll(text); }
 
 void LstWriteLn(std::string_view text) {

@@ -10,6 +10,11 @@
 
 namespace tahlos {
 
+// Before anything is written: a printer file or device that cannot be
+// written is run-time error 160 now (a command can only be known by running
+// it).
+void LstCheck();
+
 void LstWrite(std::string_view text);
 void LstWriteLn(std::string_view text = {});  // ends the line with CR LF
 
