@@ -360,6 +360,7 @@ class WindowHost final : public HostBase {
   bool video_started_ = false;
   bool closed_ = false;
   bool must_present_ = true;
+  bool keeps_frame_ = false;  // the renderer's picture lasts from one present to the next
   bool drop_text_ = false;
   uint64_t frame_us_ = 16667;
   uint64_t next_frame_us_ = 0;    // the next slot of the frame grid
@@ -545,6 +546,8 @@ bool WindowHost::OpenWindow(std::string& why) {
     // No 8-bit texture path: the indices go through the palette into ARGB.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
                                  kScreenH);
+    SDL_RendererInfo info;
+    keeps_frame_ = SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software";
   }
   if (texture_ == nullptr) {
     why = SDL_GetError();
@@ -864,8 +867,13 @@ void WindowHost::Present() {
     if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut);
     SDL_UnlockTexture(texture_);
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The software renderer keeps its picture between frames, and ours
+  // covers the same place every time: the bars beside it need clearing
+  // only when the window has changed. Other renderers lose it at present.
+  if (must_present_ || !keeps_frame_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
   Gr().dirty = false;
