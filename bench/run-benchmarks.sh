@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Speed figures of the show, printed as a small table (no pass or fail):
 #   headless: a 20-ticket show with the automatic operator and a fixed seed,
-#             wall time over several runs and show time per wall time;
-#   window:   (under a private Xvfb, played with xdotool) start to first
-#             frame, CPU while paused, click to STOP sign, peak memory;
+#             wall time over several runs and show time per wall time
+#             (goal: at least 5000 x real time);
+#   kernel:   the drum's arcs, a pie slice and GetImage, each beside a
+#             memset or memcpy of the same bytes and its goal;
+#   window:   (under a private Xvfb, played with xdotool) frames per second
+#             while the show animates at scales 1 to 3 and fullscreen (goal:
+#             the display's rate, 60 +- 1), start to first frame, CPU while
+#             paused, click to STOP sign without and with a window manager
+#             (goal: median under 10 ms), peak memory; frames and clicks
+#             also on a minimal SDL2 window presenting the same way;
 #   sound:    (under xvfb-run, SDL's disk audio driver) a cue named while its
 #             channel is idle to its first sample at the device, from the trace.
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
@@ -20,7 +27,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(tahlos)
-if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_window); fi
+if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build="$(cd "$build" && pwd)"
 
@@ -46,13 +53,19 @@ awk -v min="$min_us" -v med="$median_us" -v show="$show_ms" -v runs="$runs" 'BEG
   printf "headless: show time / wall time  %6.0f x     (%.1f s of show in %.1f ms)\n", show * 1000 / med, show / 1000, med / 1000
 }'
 
+# --- kernel
+if [[ -x "$build/bench/bench_kernel" ]]; then
+  "$build/bench/bench_kernel" --benchmark_filter='Drum|R100|GetImage' --benchmark_min_time=1 2>/dev/null |
+    sed -n '/^case /,/^$/p' | sed '/^$/d; s/^/kernel: /'
+fi
+
 # --- window
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "window: skipped (needs Xvfb and xdotool)"
 elif [[ ! -x "$build/bench/bench_window" ]]; then
   echo "window: skipped (bench_window was not built: Google Benchmark not found by CMake)"
 else
-  "$build/bench/bench_window" "$build/tahlos" "$clicks" "$pause_seconds"
+  "$build/bench/bench_window" "$build/tahlos" "$build/bench/bench_floor_window" "$clicks" "$pause_seconds"
 fi
 
 # --- sound
