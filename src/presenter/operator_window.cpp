@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cmath>
 #include <map>
@@ -155,8 +156,14 @@ bool OperatorWindow::Open(int display, std::string& why) {
   SDL_Rect bounds{0, 0, kW, kH};
   SDL_GetDisplayUsableBounds(display, &bounds);
   const int w = std::min(kW, bounds.w), h = std::min(kH, bounds.h);
+  // X11 takes a title in the C library's character set; the program runs in
+  // the "C" one, which has no en dash: UTF-8 while the window is made.
+  const char* locale = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = locale != nullptr ? locale : "C";
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   window_ = SDL_CreateWindow("Tahlos – operator", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, SDL_WINDOW_RESIZABLE);
+  std::setlocale(LC_CTYPE, saved.c_str());
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     why = SDL_GetError();

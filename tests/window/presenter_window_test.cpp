@@ -42,15 +42,21 @@ class PresenterWindow : public ::testing::Test {
   void Start(const std::string& lang) {
     show_.Reset(Spawn({TAHLOS_BINARY_DIR "/tahlos", "20", dir_ + "/tickets.bin", "init"},
                       {"TAHLOS_VIDEO=window", "TAHLOS_PRESENTER=1", "TAHLOS_LANG=" + lang, "TAHLOS_SCALE=1",
-                       "TAHLOS_CLOCK_RATE=8", "TAHLOS_RESUME=no", "TAHLOS_STATE=" + state_},
+                       "TAHLOS_CLOCK_RATE=8", "TAHLOS_RESUME=no", "TAHLOS_SOUND=off", "TAHLOS_STATE=" + state_},
                       err_));
     ASSERT_TRUE(show_.Started());
     ASSERT_FALSE(FindWindow("Tahlos", 30).empty()) << "no show window; the program said: " << ReadAll(err_);
-    // Its name has an en dash, which the window's plain name (WM_NAME) cannot spell.
-    std::string found;
-    RunCommand("timeout 30 xdotool search --sync --name '^Tahlos .* operator$' 2>/dev/null", &found);
-    ASSERT_FALSE(Lines(found).empty()) << "no operator's window; the program said: " << ReadAll(err_);
-    operator_ = Lines(found).front();
+    // Found by its whole name, en dash and all, as the window system holds it.
+    ASSERT_TRUE(WaitFor([&] {
+      std::string tree;
+      RunCommand("xwininfo -root -tree", &tree);
+      for (const auto& line : Lines(tree)) {
+        const size_t at = line.find("0x");
+        if (line.find("\"Tahlos – operator\"") != std::string::npos && at != std::string::npos)
+          operator_ = line.substr(at, line.find(' ', at) - at);
+      }
+      return !operator_.empty();
+    }, 30)) << "no operator's window; the program said: " << ReadAll(err_);
     std::string geometry;
     ASSERT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + operator_, &geometry));
     for (const auto& line : Lines(geometry)) {
