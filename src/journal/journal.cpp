@@ -165,7 +165,6 @@ void NahlasSelhani() {
   }
 }
 
-
 // One line naming a journal this show does not go on from.
 bool Nechej(const std::string& proc) {
   std::fprintf(stderr, "Journal %s %s: not resumed, left as it is (this show keeps no journal)\n",
@@ -230,7 +229,7 @@ bool NabidniPokracovani() {
     RemoveFile(d.cesta);
     return false;
   }
-  if (!RestoreGeneratorState(z->generator)) return Nechej("is corrupt (its random generator state)");
+  RestoreGeneratorState(z->generator);
   Obnov(*z);
   d.z = std::move(*z);
   return true;

@@ -1,7 +1,6 @@
 #include "journal/zaznam.h"
 
-#include <cstring>
-#include <numeric>
+#include "platform/random.h"
 
 namespace tahlos::journal {
 
@@ -142,7 +141,7 @@ bool Souhlasi(const Zaznam& z) {
   }
   for (auto [poradi, los] : z.kostka_psano)
     if (!JeLos(poradi, n) || !JeLos(los, n)) return false;
-  return !z.generator.empty();
+  return IsGeneratorState(z.generator);
 }
 
 std::optional<Zaznam> Rozeber(std::string_view obsah) {

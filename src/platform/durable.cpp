@@ -51,17 +51,28 @@ void SyncDir(const std::string& dir) {
 
 }  // namespace
 
-std::optional<std::string> WriteDurably(const std::string& path, std::string_view bytes) {
-  TempFile temp;
-  int error = temp.Create(path, NewFileMode());
-  if (error == 0 && (!WriteAll(temp.Fd(), bytes) || ::fdatasync(temp.Fd()) != 0)) error = errno != 0 ? errno : EIO;
+namespace {
+
+// The bytes into a temporary file made for them, to the disk, and over its target.
+std::optional<std::string> Finish(TempFile& temp, std::string_view bytes) {
+  const std::string dir = DirOf(temp.Target());
+  int error = 0;
+  if (!WriteAll(temp.Fd(), bytes) || ::fdatasync(temp.Fd()) != 0) error = errno != 0 ? errno : EIO;
   if (error == 0) error = temp.Commit();
   if (error != 0) {
     temp.Discard();
     return SystemReason(error);
   }
-  SyncDir(DirOf(path));
+  SyncDir(dir);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteDurably(const std::string& path, std::string_view bytes) {
+  TempFile temp;
+  if (const int error = temp.Create(path, NewFileMode()); error != 0) return SystemReason(error);
+  return Finish(temp, bytes);
 }
 
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why) {
@@ -132,9 +143,20 @@ DurableWriter::~DurableWriter() {
 }
 
 void DurableWriter::Put(std::string bytes) {
+  // The temporary file is made here, on the thread that takes the signals:
+  // from its first moment a signal finds it among the files to remove.
+  auto temp = std::make_unique<TempFile>();
+  if (const int error = temp->Create(path_, NewFileMode()); error != 0) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = SystemReason(error);
+    return;
+  }
+  std::unique_ptr<TempFile> replaced;
   {
     std::lock_guard lock(mutex_);
+    replaced = std::move(pending_temp_);
     pending_ = std::move(bytes);
+    pending_temp_ = std::move(temp);
   }
   wake_.notify_one();
 }
@@ -158,9 +180,11 @@ void DurableWriter::Loop() {
     if (!pending_) return;
     const std::string bytes = std::move(*pending_);
     pending_.reset();
+    std::unique_ptr<TempFile> temp = std::move(pending_temp_);
     busy_ = true;
     lock.unlock();
-    std::optional<std::string> why = WriteDurably(path_, bytes);
+    std::optional<std::string> why = Finish(*temp, bytes);
+    temp.reset();
     lock.lock();
     busy_ = false;
     if (why && !failure_) failure_ = std::move(why);

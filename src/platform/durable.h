@@ -3,11 +3,14 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "platform/temp_file.h"
 
 namespace tahlos {
 
@@ -29,9 +32,10 @@ bool RemoveFile(const std::string& path);
 // killed in the middle of a write.
 void RemoveStaleTemporaries(const std::string& path);
 
-// Writes the latest bytes for one file with WriteDurably on a thread of its
-// own, so the caller never waits for the disk: Put hands the bytes over and
-// returns at once, replacing bytes not yet begun. The file on disk is always
+// Writes the latest bytes for one file as WriteDurably does, on a thread of
+// its own, so the caller never waits for the disk: Put makes the temporary
+// file, hands it over with the bytes and returns at once, replacing bytes not
+// yet begun. The file on disk is always
 // some whole Put, the last one at most one write behind.
 class DurableWriter {
  public:
@@ -53,6 +57,7 @@ class DurableWriter {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::optional<std::string> pending_;
+  std::unique_ptr<TempFile> pending_temp_;  // made for pending_ by Put
   bool busy_ = false;
   bool stop_ = false;
   std::optional<std::string> failure_;

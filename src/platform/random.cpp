@@ -38,13 +38,26 @@ std::string GeneratorState() {
   return out.str();
 }
 
-bool RestoreGeneratorState(const std::string& state) {
+namespace {
+
+bool Parse(const std::string& state, std::mt19937_64& generator) {
   std::istringstream in(state);
-  std::mt19937_64 restored;
-  in >> restored;
+  in >> generator;
   if (in.fail()) return false;
   in >> std::ws;
-  if (!in.eof()) return false;
+  return in.eof();
+}
+
+}  // namespace
+
+bool IsGeneratorState(const std::string& state) {
+  std::mt19937_64 parsed;
+  return Parse(state, parsed);
+}
+
+bool RestoreGeneratorState(const std::string& state) {
+  std::mt19937_64 restored;
+  if (!Parse(state, restored)) return false;
   Generator() = restored;
   return true;
 }

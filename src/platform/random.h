@@ -17,5 +17,6 @@ int Random(int n);
 // generator unchanged) for a text that is no state.
 std::string GeneratorState();
 bool RestoreGeneratorState(const std::string& state);
+bool IsGeneratorState(const std::string& state);
 
 }  // namespace tahlos

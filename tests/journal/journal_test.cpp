@@ -172,6 +172,13 @@ TEST(Resume, TheQuestionAndItsAnswers) {
   };
   const ShowRun interrupted = Interrupted(5);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
+  // The same start without any journal: a declined one changes nothing.
+  ShowRun fresh = interrupted;
+  fresh.dir = MakeTempDir();
+  std::filesystem::copy_file(interrupted.dir + "/t.bin", fresh.dir + "/t.bin");
+  fresh.timeout_ms = 5000;
+  ASSERT_EQ(RunShow(fresh).status, 3);
+  const std::string fresh_cues = ReadWholeFile(fresh.dir + "/cues.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ShowRun run = interrupted;
@@ -187,6 +194,9 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     }
     const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
     EXPECT_EQ(StartedNew(cues), !c.goes_on) << (cues.empty() ? "no cue" : cues.front().path);
+    if (!c.goes_on) {
+      EXPECT_EQ(ReadWholeFile(run.dir + "/cues.txt"), fresh_cues);
+    }
     // Going on keeps the journal until the next draw rewrites it; a new show
     // removes the old one at once (its first draw is far off in the titles).
     EXPECT_EQ(std::filesystem::exists(JournalPath(run.dir)), c.goes_on);
