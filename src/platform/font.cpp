@@ -12,11 +12,14 @@ constexpr int kScriptFont = 7;
 constexpr int kComplexFont = 8;
 constexpr int kMaxSize = 10;
 
-// Font units to pixels at `scale` hundredths, rounded to nearest.
-int Scaled(int units, int scale) {
-  const int num = 2 * units * scale + 100;
-  return num >= 0 ? num / 200 : -((-num + 199) / 200);
+// Hundredths of a pixel to pixels, rounded to nearest (halves upwards).
+int Pixels(int hundredths) {
+  const int num = hundredths + 50;
+  return num >= 0 ? num / 100 : -((-num + 99) / 100);
 }
+
+// Font units to pixels at `scale` hundredths.
+int Scaled(int units, int scale) { return Pixels(units * scale); }
 
 struct ComposeEntry {
   uint8_t byte;
@@ -76,6 +79,16 @@ constexpr std::array<Composed, 256> kComposeTable = BuildComposeTable();
 // units tall), index = size; size 0 is the face's default scale.
 constexpr int kSmallScale[kMaxSize + 1] = {28, 15, 20, 25, 30, 45, 55, 65, 75, 85, 100};
 constexpr int kLargeScale[kMaxSize + 1] = {100, 45, 50, 55, 100, 125, 150, 175, 200, 250, 300};
+
+// Sizes set apart from their face's margins. The script face at size 1 is the
+// bell duel's caption, whose two ticket numbers must each stand inside a turn
+// marker 40 pixels from the other however many digits they have: narrow
+// figures, letters a little apart and wide blanks put them there.
+struct Setting {
+  int font, size;
+  int figure_scale, tracking, word_space;
+};
+constexpr Setting kSettings[] = {{kScriptFont, 1, 24, 4, 8}};
 
 // Accent outlines in font units around their anchor, y downwards; marks
 // above a letter have the anchor at their bottom middle.
@@ -149,14 +162,28 @@ bool DropsDot(Composed c) {
          c.accent != A::Cedilla && c.accent != A::Stroke;
 }
 
+bool IsFigure(char c) { return c >= '0' && c <= '9'; }
+
+// Horizontal hundredths of a pixel per font unit of one glyph.
+int Across(const Style& style, char base) { return IsFigure(base) ? style.figure_scale : style.scale; }
+
+// The pen's advance over one glyph, in hundredths of a pixel.
+int Advance(const Style& style, const StrokeGlyph& g, char base) {
+  int units = g.right - g.left;
+  if (!IsFigure(base)) units += style.tracking;
+  if (base == ' ') units += style.word_space;
+  return units * Across(style, base);
+}
+
 // Draws point lists (pairs, kPenUp separating strokes) as connected segments.
 struct Mapper {
   const Style& style;
-  int x0, y0;  // pixel position of the glyph's left margin and of the cap line
-  int pen;     // font units from the text's start to the glyph's left margin
+  int x0, y0;  // pixel position of the text's start and of the cap line
+  int pen;     // hundredths of a pixel from the text's start to the glyph's left margin
   int left;
+  int across;  // the glyph's horizontal hundredths per unit
 
-  int X(int u) const { return x0 + Scaled(pen + u - left, style.scale); }
+  int X(int u) const { return x0 + Pixels(pen + (u - left) * across); }
   int Y(int v) const { return y0 + Scaled(v - style.face->cap_top, style.scale); }
 
   void Strokes(const int8_t* p, int count, int dx, int dy, int skip_above, Pen& out) const {
@@ -189,12 +216,12 @@ void DrawStroked(const Style& style, int x, int y, std::string_view text, Pen& o
   for (unsigned char byte : text) {
     const Composed c = kComposeTable[byte];
     const StrokeGlyph& g = face.glyphs[c.base - 32];
-    const Mapper m{style, x, y, pen, g.left};
+    const Mapper m{style, x, y, pen, g.left, Across(style, c.base)};
     const int skip = DropsDot(c) ? face.x_top : kPenUp;
     m.Strokes(face.points + 2 * g.first, g.count, 0, 0, skip, out);
     const PlacedAccent a = Place(face, g, c);
     if (a.outline.count) m.Strokes(a.outline.points, a.outline.count, a.x, a.y, kPenUp, out);
-    pen += g.right - g.left;
+    pen += Advance(style, g, c.base);
   }
 }
 
@@ -235,18 +262,25 @@ Style Resolve(int font, int size) {
     return s;
   }
   s.face = FaceOf(font);
-  if (s.face) s.scale = StrokeScale(font, size);
+  if (!s.face) return s;
+  s.scale = s.figure_scale = StrokeScale(font, size);
+  for (const Setting& set : kSettings) {
+    if (set.font != font || set.size != size) continue;
+    s.figure_scale = set.figure_scale;
+    s.tracking = set.tracking;
+    s.word_space = set.word_space;
+  }
   return s;
 }
 
 int Width(const Style& style, std::string_view text) {
   if (!style.face) return 8 * style.bitmap_size * int(text.size());
-  int units = 0;
+  int pen = 0;
   for (unsigned char byte : text) {
-    const StrokeGlyph& g = style.face->glyphs[kComposeTable[byte].base - 32];
-    units += g.right - g.left;
+    const char base = kComposeTable[byte].base;
+    pen += Advance(style, style.face->glyphs[base - 32], base);
   }
-  return Scaled(units, style.scale);
+  return Pixels(pen);
 }
 
 int Height(const Style& style) {

@@ -50,11 +50,17 @@ struct Composed {
 Composed Compose(uint8_t byte);
 
 // A text style resolved to what is drawn: font 0 at size `bitmap_size`, or a
-// stroked face at `scale` hundredths of a pixel per font unit.
+// stroked face at `scale` hundredths of a pixel per font unit. A size may set
+// the face more loosely or more tightly than its glyphs' margins: `tracking`
+// font units after every letter and sign, `word_space` more after a blank,
+// and figures at `figure_scale` hundredths across (their height stays).
 struct Style {
   const StrokeFace* face = nullptr;
   int bitmap_size = 1;
   int scale = 100;
+  int figure_scale = 100;
+  int tracking = 0;
+  int word_space = 0;
 };
 // Font numbers and sizes as callers pass them; a stroked font without data
 // becomes font 0 at size 1.

@@ -2,8 +2,12 @@
 // stroked fonts have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,6 +262,63 @@ TEST(Fit, DuelTextsStayClearOfTheBells) {
     const int cx = 220 + 50 + 75 * (k - 1), cy = 100;
     for (Point p : InkPoints(LCOMFont, 2, CenterText, CenterText, cx, cy, std::to_string(k))) {
       ASSERT_LE(std::hypot(p.x - cx, p.y - cy), 13.5) << "bell " << k;
+    }
+  }
+}
+
+// The pixels a text leaves in the duel's drawing area, written from x on.
+std::set<std::pair<int, int>> DuelInk(int h, int x, std::string_view text) {
+  auto k = fonttest::FreshKernel();
+  k->SetViewPort(220, 50, 620, 150, true);
+  k->SetTextStyle(TSCRFont, HorizDir, 1);
+  k->SetTextJustify(h, CenterText);
+  k->OutTextXY(x, 10, text);
+  std::set<std::pair<int, int>> ink;
+  for (Point p : fonttest::InkPixels(*k)) ink.insert({p.x - 220, p.y - 50});
+  return ink;
+}
+
+std::set<std::pair<int, int>> Without(const std::set<std::pair<int, int>>& all,
+                                      const std::set<std::pair<int, int>>& part) {
+  std::set<std::pair<int, int>> rest;
+  std::set_difference(all.begin(), all.end(), part.begin(), part.end(), std::inserter(rest, rest.end()));
+  return rest;
+}
+
+TEST(Fit, DuelCaptionPutsEachTicketNumberInsideItsTurnMarker) {
+  // The caption is centred at (200, 10); the turn markers are the rectangles
+  // (245, 5)-(260, 25) and (285, 5)-(300, 25), drawn over it and erased in
+  // colour 0 when the turn passes. Inside each marker stands its ticket's
+  // number and nothing else, clear of the marker's lines.
+  const struct {
+    int x1, x2;
+  } markers[] = {{245, 260}, {285, 300}};
+  auto k = fonttest::FreshKernel();
+  k->SetTextStyle(TSCRFont, HorizDir, 1);
+  for (int first = 1; first <= 20; ++first) {
+    for (int second = 1; second <= 20; ++second) {
+      if (first == second) continue;
+      const std::string prefix = "Soutezi los cislo ", one = std::to_string(first);
+      const std::string caption = prefix + one + " a " + std::to_string(second);
+      // The same caption written from its left end, so that its beginnings
+      // leave the very same pixels.
+      const int left = 200 - k->TextWidth(caption) / 2;
+      const auto ink = DuelInk(CenterText, 200, caption);
+      ASSERT_EQ(DuelInk(LeftText, left, caption), ink) << caption;
+      const auto numbers = std::array{
+          Without(DuelInk(LeftText, left, prefix + one), DuelInk(LeftText, left, prefix)),
+          Without(ink, DuelInk(LeftText, left, prefix + one + " a "))};
+      for (int m = 0; m < 2; ++m) {
+        ASSERT_FALSE(numbers[m].empty()) << caption;
+        std::set<std::pair<int, int>> framed;
+        for (auto [x, y] : ink) {
+          const bool on_line = (x == markers[m].x1 || x == markers[m].x2) || y == 5 || y == 25;
+          const bool within = x >= markers[m].x1 && x <= markers[m].x2 && y >= 5 && y <= 25;
+          if (within && on_line) ADD_FAILURE() << caption << ": ink on marker " << m + 1 << " at " << x << "," << y;
+          if (within) framed.insert({x, y});
+        }
+        EXPECT_EQ(framed, numbers[m]) << caption << ": marker " << m + 1;
+      }
     }
   }
 }
