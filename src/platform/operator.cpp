@@ -29,6 +29,13 @@ void AutoOperator::Tick(uint32_t now, HostBase& host) {
     host.FeedButton(kLeftButton, false);
     release_left_at_.reset();
   }
+  // A move is always followed by its click, even while the duel has the
+  // cursor hidden for a moment to draw the frame that follows it.
+  if (bell_click_at_ && now >= *bell_click_at_ && !release_left_at_) {
+    host.FeedButton(kLeftButton, true);
+    release_left_at_ = now + kClickHoldMs;
+    bell_click_at_.reset();
+  }
   if (host.CursorShown()) {
     if (!bell_move_at_ && !bell_click_at_) bell_move_at_ = now + Around(kRightClickEveryMs / 2);
     if (bell_move_at_ && now >= *bell_move_at_) {
@@ -37,16 +44,12 @@ void AutoOperator::Tick(uint32_t now, HostBase& host) {
       bell_move_at_.reset();
       bell_click_at_ = now + kBellClickAfterMoveMs;
     }
-    if (bell_click_at_ && now >= *bell_click_at_ && !release_left_at_) {
-      host.FeedButton(kLeftButton, true);
-      release_left_at_ = now + kClickHoldMs;
-      bell_click_at_.reset();
-      bell_move_at_ = now + Around(kRightClickEveryMs);
-    }
+    // Right clicks wait until the cursor has stayed hidden a while, not for
+    // the moments the duel hides it to draw.
+    next_right_ = std::max(next_right_, now + kRightClickEveryMs);
   } else {
     bell_move_at_.reset();
-    bell_click_at_.reset();
-    if (now >= next_right_) {
+    if (!bell_click_at_ && now >= next_right_) {
       if (!release_right_at_) {
         host.FeedButton(kRightButton, true);
         release_right_at_ = now + kClickHoldMs;

@@ -1,8 +1,9 @@
 // The automatic operator: a patient operator who does not know the game.
-// While the mouse cursor is hidden it right-clicks every 700 ms or so; while
-// the cursor is shown it moves onto one of the six bell positions and
-// left-clicks 200 ms later; every 1500 ms or so it presses Space. Its timing is
-// drawn from its own generator, so a run with a fixed seed is reproducible.
+// While the mouse cursor is hidden it right-clicks every 700 ms or so (the
+// first time 700 ms after the cursor was last seen); while the cursor is shown
+// it moves onto one of the six bell positions and left-clicks 200 ms after
+// every move; every 1500 ms or so it presses Space. Its timing is drawn from
+// its own generator, so a run with a fixed seed is reproducible.
 #pragma once
 
 #include <cstdint>

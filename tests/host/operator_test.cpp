@@ -80,6 +80,65 @@ TEST(AutoOperator, WithTheCursorShownItClicksLeftOnABell) {
   EXPECT_EQ(bells, (std::set<int>{270, 345, 420, 495, 570, 620}));  // 645 is clamped to 620
 }
 
+TEST(AutoOperator, ClicksAfterEveryMoveThoughTheCursorHidesToRedraw) {
+  // As the duel does: a new position redraws its frame with the cursor hidden.
+  HeadlessShow show({.seed = 13, .auto_operator = true, .timeout_ms = 60000});
+  DefRozsahX(220, 620);
+  DefRozsahY(50, 150);
+  NastavKurzor(270, 100);
+  ZobrazKurzor();
+  int16_t stisk = 0, x = 270, y = 100, last_x = 270;
+  uint32_t moved_at = 0;
+  int moves = 0, clicks = 0;
+  bool pressed = false;
+  while (clicks < 20) {
+    Delay(5);
+    ZjistiKurzor(stisk, x, y);
+    ASSERT_EQ(stisk & 2, 0) << "a right click in the duel at " << show.now();
+    if (x != last_x) {
+      ASSERT_EQ(moves, clicks) << "a move at " << show.now() << " before the last one's click";
+      ++moves;
+      moved_at = show.now();
+      ZhasniKurzor();
+      Delay(3);
+      ZobrazKurzor();
+      last_x = x;
+    }
+    if (stisk == 1 && !pressed) {
+      if (moves == clicks) continue;  // a click on the bell it already stood on
+      ++clicks;
+      EXPECT_GE(show.now() - moved_at, 195u);
+      EXPECT_LE(show.now() - moved_at, 215u);
+    }
+    pressed = stisk == 1;
+  }
+}
+
+TEST(AutoOperator, RightClicksOnlyOnceTheCursorStaysHidden) {
+  HeadlessShow show({.seed = 17, .auto_operator = true, .timeout_ms = 60000});
+  ZobrazKurzor();
+  int16_t stisk = 0, x = 0, y = 0;
+  // Hidden for 300 ms at a time (a bell opening), shown for 100 ms between.
+  for (int round = 0; round < 20; ++round) {
+    ZhasniKurzor();
+    for (int i = 0; i < 30; ++i) {
+      Delay(10);
+      ZjistiKurzor(stisk, x, y);
+      ASSERT_EQ(stisk & 2, 0) << "round " << round;
+    }
+    ZobrazKurzor();
+    Delay(100);
+  }
+  ZhasniKurzor();
+  const uint32_t hidden_at = show.now();
+  do {
+    Delay(10);
+    ZjistiKurzor(stisk, x, y);
+  } while (stisk != 2);
+  EXPECT_GE(show.now() - hidden_at, 690u);
+  EXPECT_LE(show.now() - hidden_at, 720u);
+}
+
 TEST(AutoOperator, SameSeedSameRun) {
   auto run = [](uint64_t seed) {
     HeadlessShow show({.seed = seed, .auto_operator = true, .timeout_ms = 20000});
