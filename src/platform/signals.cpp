@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 
 namespace tahlos {
@@ -15,9 +17,27 @@ namespace {
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Fixed storage: the handler may read it at any moment and must not allocate.
+// A slot is free, taken (its path being written) or in use.
 constexpr int kTempSlots = 64;
+enum Slot : int { kFree, kTaken, kInUse };
 char temp_paths[kTempSlots][PATH_MAX];
-volatile sig_atomic_t temp_used[kTempSlots];
+std::atomic<int> temp_slots[kTempSlots];
+
+// Once an ending signal has come, no temporary file is begun; the handler
+// waits for those in the making on other threads, and one caught while this
+// thread makes one is raised again when it is remembered.
+std::atomic<int> in_the_making{0};
+std::atomic<int> ending{0};
+std::atomic<int> waiting_signal{0};
+thread_local volatile sig_atomic_t making_here = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void AwaitTheMaking() {
+  for (int waits = 0; in_the_making.load() > 0 && waits < 1000; ++waits) {
+    const timespec ms{0, 1'000'000};
+    nanosleep(&ms, nullptr);
+  }
+}
 
 termios own_mode;
 termios raw_mode;
@@ -40,8 +60,14 @@ void Unblock(int sig) {
 }
 
 extern "C" void OnEndSignal(int sig) {
+  ending.store(1);
+  if (making_here) {
+    waiting_signal.store(sig);
+    return;
+  }
+  AwaitTheMaking();
   for (int i = 0; i < kTempSlots; ++i)
-    if (temp_used[i]) ::unlink(temp_paths[i]);
+    if (temp_slots[i].load() == kInUse) ::unlink(temp_paths[i]);
   GiveTerminalBack();
   signal(sig, SIG_DFL);
   Unblock(sig);
@@ -88,19 +114,33 @@ void ReleaseInterruptSignals() {
   }
 }
 
+TempFileInTheMaking::TempFileInTheMaking() {
+  making_here = 1;
+  ++in_the_making;
+}
+
+bool TempFileInTheMaking::Ending() const { return ending.load() != 0; }
+
+TempFileInTheMaking::~TempFileInTheMaking() {
+  --in_the_making;
+  making_here = 0;
+  if (const int sig = waiting_signal.exchange(0); sig != 0) raise(sig);
+}
+
 int RememberTempFile(const char* path) {
   if (std::strlen(path) >= PATH_MAX) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
-    if (temp_used[i]) continue;
+    int free = kFree;
+    if (!temp_slots[i].compare_exchange_strong(free, kTaken)) continue;
     std::strcpy(temp_paths[i], path);
-    temp_used[i] = 1;
+    temp_slots[i].store(kInUse);
     return i;
   }
   return -1;
 }
 
 void ForgetTempFile(int ticket) {
-  if (ticket >= 0 && ticket < kTempSlots) temp_used[ticket] = 0;
+  if (ticket >= 0 && ticket < kTempSlots) temp_slots[ticket].store(kFree);
 }
 
 void TerminalInRawMode(const termios& saved, const termios& raw) {

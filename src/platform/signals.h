@@ -17,6 +17,16 @@ void ReleaseInterruptSignals();
 
 // A temporary file in progress: removed on such a signal until forgotten.
 // Returns a ticket for ForgetTempFile, or -1 when too many are in progress.
+// Make and remember it within a TempFileInTheMaking, so that a signal on any
+// thread waits until it is remembered; make none when the program is Ending.
+class TempFileInTheMaking {
+ public:
+  TempFileInTheMaking();
+  ~TempFileInTheMaking();
+  bool Ending() const;
+  TempFileInTheMaking(const TempFileInTheMaking&) = delete;
+  TempFileInTheMaking& operator=(const TempFileInTheMaking&) = delete;
+};
 int RememberTempFile(const char* path);
 void ForgetTempFile(int ticket);
 

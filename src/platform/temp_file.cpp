@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -29,24 +28,6 @@ size_t NameMax(const std::string& folder) {
   return max > 0 ? static_cast<size_t>(max) : 255;
 }
 
-// Signals that end the program wait while a temporary file is made and
-// noted, so none is left behind unnoted.
-class HoldEndSignals {
- public:
-  HoldEndSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~HoldEndSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  HoldEndSignals(const HoldEndSignals&) = delete;
-  HoldEndSignals& operator=(const HoldEndSignals&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 }  // namespace
 
 std::string TempNameFor(const std::string& target, size_t name_max) {
@@ -58,24 +39,35 @@ std::string TempNameFor(const std::string& target, size_t name_max) {
   return folder + "." + base + std::string(kUnique);
 }
 
-mode_t NewFileMode() {
+namespace {
+
+// Read once before main, while one thread runs: reading the umask means
+// setting it, which would race with files made on other threads.
+const mode_t kUmask = [] {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
-}
+  return mask;
+}();
+
+}  // namespace
+
+mode_t NewFileMode() { return 0666 & ~kUmask; }
 
 int TempFile::Create(const std::string& target, mode_t mode) {
   Discard();
   std::string name = TempNameFor(target, NameMax(FolderOf(target)));
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
-  HoldEndSignals hold;
-  const int fd = ::mkostemp(buf.data(), O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno;
-  fd_ = fd;
-  path_ = buf.data();
-  target_ = target;
-  ticket_ = RememberTempFile(path_.c_str());
+  {
+    TempFileInTheMaking making;
+    if (making.Ending()) return EINTR;
+    const int fd = ::mkostemp(buf.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    fd_ = fd;
+    path_ = buf.data();
+    target_ = target;
+    ticket_ = RememberTempFile(path_.c_str());
+  }
   if (::fchmod(fd_, mode) != 0) {
     const int error = errno;
     Discard();
