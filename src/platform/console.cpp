@@ -11,7 +11,9 @@
 #include <deque>
 #include <string>
 
+#include "platform/cp852.h"
 #include "platform/halt.h"
+#include "platform/script.h"
 #include "platform/signals.h"
 
 namespace tahlos {
@@ -109,20 +111,52 @@ uint8_t FinalKey(char c) {
     case 'Q': return 60;
     case 'R': return 61;
     case 'S': return 62;
+    case 'Z': return 15;             // Shift+Tab
+    case 'E': case 'G': case 'u': return 76;  // keypad 5
     default: return 0;
   }
 }
 
+// An extended key: 0, then its scan code. A key the PC has no code for is
+// one all the same, with scan code 0: it answers "any key" and means nothing.
 void PushExtended(std::vector<uint8_t>& out, uint8_t scan) {
-  if (scan == 0) return;  // a sequence of no key of the PC: dropped
   out.push_back(0);
   out.push_back(scan);
+}
+
+// Scan codes of Alt with a character key, 0 for none.
+uint8_t AltKey(char c) {
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return LetterScanCode(c);
+}
+
+// A UTF-8 character at the start of bytes, as its code page 852 byte. Returns
+// the bytes used, or 0 when it is cut short and more may come.
+size_t DecodeCharacter(std::string_view bytes, std::vector<uint8_t>& out, bool more_may_come) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  if (Utf8Length(lead) == 1) {  // not UTF-8: the byte as the terminal sent it
+    out.push_back(lead);
+    return 1;
+  }
+  if (bytes.size() < Utf8Length(lead) && more_may_come) return 0;
+  size_t used = 0;
+  const auto byte = Cp852FromCodePoint(NextCodePoint(bytes, used));
+  if (byte) {
+    out.push_back(*byte);
+  } else {
+    PushExtended(out, 0);
+  }
+  return used;
 }
 
 // Decodes the key at the start of bytes. Returns the bytes used, or 0 when an
 // escape sequence is still incomplete and more may come.
 size_t DecodeOne(std::string_view bytes, std::vector<uint8_t>& out, bool more_may_come) {
   const uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first >= 0x80) return DecodeCharacter(bytes, out, more_may_come);
   if (first != kEsc) {
     out.push_back(first);
     return 1;
@@ -141,16 +175,30 @@ size_t DecodeOne(std::string_view bytes, std::vector<uint8_t>& out, bool more_ma
     return 3;
   }
   if (second != '[') {
-    out.push_back(kEsc);
-    return 1;
+    const auto alt = static_cast<uint8_t>(second);
+    if (alt == kEsc || alt < 0x20 || alt == 0x7F) {  // Esc, then a key of its own
+      out.push_back(kEsc);
+      return 1;
+    }
+    // Alt with a key: the terminal puts an escape before it.
+    if (alt >= 0x80) {
+      std::vector<uint8_t> character;
+      const size_t used = DecodeCharacter(bytes.substr(1), character, more_may_come);
+      if (used == 0) return 0;
+      PushExtended(out, 0);
+      return 1 + used;
+    }
+    PushExtended(out, AltKey(second));
+    return 2;
   }
   if (bytes.size() >= 3 && bytes[2] == '[') {  // the Linux console's F1..F5
     if (bytes.size() < 4) return incomplete(1);
     const char c = bytes[3];
-    if (c >= 'A' && c <= 'E') PushExtended(out, static_cast<uint8_t>(59 + (c - 'A')));
+    PushExtended(out, c >= 'A' && c <= 'E' ? static_cast<uint8_t>(59 + (c - 'A')) : 0);
     return 4;
   }
   int first_param = -1;
+  bool private_form = false;  // parameters or intermediates no key sequence has
   for (size_t i = 2; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (c >= '0' && c <= '9') {
@@ -163,12 +211,17 @@ size_t DecodeOne(std::string_view bytes, std::vector<uint8_t>& out, bool more_ma
       first_param += 1000000;  // parameters after the first (modifiers) are ignored
       continue;
     }
+    if (c >= 0x20 && c <= 0x3F) {
+      private_form = true;
+      continue;
+    }
     if (c >= 0x40 && c <= 0x7E) {
       const int n = first_param % 1000000;
-      PushExtended(out, c == '~' ? TildeKey(n) : FinalKey(c));
+      PushExtended(out, private_form ? 0 : c == '~' ? TildeKey(n) : FinalKey(c));
       return i + 1;
     }
-    return i + 1;  // not a key sequence: dropped
+    PushExtended(out, 0);  // broken off: one key without a code, the byte starts the next
+    return i;
   }
   return incomplete(1);
 }
@@ -282,10 +335,14 @@ void TextColor(int attribute) {
   if (!UseColour()) return;
   // The PC's order of colours (blue first) against ANSI's (red first).
   static constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  // The background is the PC's: black, so light text stays readable on a
+  // terminal whose own background is light.
   const int a = attribute & 15;
   std::string seq = "\x1b[0;";
   seq += a < 8 ? '3' : '9';
   seq += kAnsi[a & 7];
+  seq += ";4";
+  seq += kAnsi[(attribute >> 4) & 7];
   seq += 'm';
   coloured = true;
   TerminalColoured(true);

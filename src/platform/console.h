@@ -13,25 +13,29 @@ void StartConsole();
 // End of the program: default attributes again, the terminal's own mode back.
 void EndConsole();
 
-// Text attributes 0..15 (7 light grey, 14 yellow, 15 white): ANSI colours on a
-// terminal, nothing when output is redirected or NO_COLOR is set.
+// Text attributes 0..15 (7 light grey, 14 yellow, 15 white) on the PC's black
+// background: ANSI colours on a terminal, foreground and background, nothing
+// when output is redirected or NO_COLOR is set.
 void TextColor(int attribute);
 void ClrScr();
 // Checked writes: a failure is run-time error 101 (or 160 for a device).
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 
-// Keys from the terminal: raw single keys on a TTY (an escape sequence of an
-// arrow or function key is one extended key: 0, then its scan code), one byte
-// at a time from a pipe. End of input counts as a key, so nothing waits forever.
+// Keys from the terminal: on a TTY one key press is one key, whatever bytes
+// the terminal sends for it (see DecodeTerminalKeys); from a pipe one byte at
+// a time. End of input counts as a key, so nothing waits forever.
 bool TerminalKeyPressed();
 uint8_t TerminalReadKey();
 
 // Forgets keys read ahead and a seen end of input (for a new standard input).
 void ResetTerminalInput();
 
-// The PC key codes of bytes typed on a terminal: plain bytes as they are, an
-// escape sequence of a known key as 0 and its scan code, a lone escape as 27.
+// The PC key codes of bytes typed on a terminal: plain bytes as they are, a
+// UTF-8 character as its code page 852 byte, an escape sequence of a known key
+// (Alt with a key: the escape before it) as 0 and its scan code, a lone escape
+// as 27. A key the PC has no code for (a sequence of its own, a character
+// outside the code page) is 0 and scan code 0: one key, which answers "any key".
 std::vector<uint8_t> DecodeTerminalKeys(std::string_view bytes);
 
 // The key that stands for the end of the terminal's input (Enter).

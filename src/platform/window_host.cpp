@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/cp852.h"
 #include "platform/graph.h"
 #include "platform/halt.h"
 #include "platform/host_base.h"
@@ -47,6 +48,39 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {SDL_SCANCODE_DELETE, 83},
 };
 
+// The keypad with NumLock off: the arrows and editing keys (5 is the
+// keypad's own centre key).
+constexpr ExtendedKey kKeypadKeys[] = {
+    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
+    {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_1, 79}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83},
+};
+
+// Alt with a key of the number row, by its place on the keyboard.
+constexpr ExtendedKey kAltNumberRow[] = {
+    {SDL_SCANCODE_1, 120}, {SDL_SCANCODE_2, 121}, {SDL_SCANCODE_3, 122},
+    {SDL_SCANCODE_4, 123}, {SDL_SCANCODE_5, 124}, {SDL_SCANCODE_6, 125},
+    {SDL_SCANCODE_7, 126}, {SDL_SCANCODE_8, 127}, {SDL_SCANCODE_9, 128},
+    {SDL_SCANCODE_0, 129}, {SDL_SCANCODE_MINUS, 130}, {SDL_SCANCODE_EQUALS, 131},
+};
+
+bool IsNumberRow(int scancode) { return scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0; }
+
+std::optional<PcKey> ExtendedOf(const auto& table, int scancode) {
+  for (const ExtendedKey& k : table) {
+    if (k.scancode == scancode) return PcKey{0, k.scan};
+  }
+  return std::nullopt;
+}
+
+// Whether Alt or Ctrl make another key of a key (AltGr types characters;
+// they come as text input).
+bool ModifiesKeys(uint16_t mods) {
+  const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
+  return alt || (mods & KMOD_CTRL) != 0;
+}
+
 struct ControlKey {
   SDL_Keycode keycode;
   PcKey key;
@@ -57,66 +91,20 @@ constexpr ControlKey kControlKeys[] = {
     {SDLK_BACKSPACE, {8, 14}}, {SDLK_TAB, {9, 15}},
 };
 
-// Code page 852, bytes 128..255, as Unicode code points.
-constexpr std::array<uint16_t, 128> kCp852High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,
-    0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,
-    0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,
-    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E,
-    0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A,
-    0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-    0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,
-    0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,
-    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161,
-    0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD, 0x0163, 0x00B4,
-    0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
-    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
-};
-
-// Decodes one UTF-8 sequence at text[i], advancing i; invalid bytes decode
-// to a code point no code page byte has.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-  constexpr char32_t kInvalid = 0xFFFD;
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  int more = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    more = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    more = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    more = 3;
-    cp = lead & 0x07;
-  } else {
-    return kInvalid;
-  }
-  for (; more > 0; --more) {
-    if (i >= text.size()) return kInvalid;
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return kInvalid;
-    cp = (cp << 6) | (next & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
 }  // namespace
 
 std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods) {
-  for (const auto& k : kExtendedKeys) {
-    if (k.scancode == scancode) return PcKey{0, k.scan};
+  if (auto key = ExtendedOf(kExtendedKeys, scancode)) return key;
+  if ((mods & KMOD_NUM) == 0) {
+    if (auto key = ExtendedOf(kKeypadKeys, scancode)) return key;
   }
   const bool letter = keycode >= SDLK_a && keycode <= SDLK_z;
-  // AltGr types characters; they come as text input.
   const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
   const bool ctrl = (mods & KMOD_CTRL) != 0;
+  if (alt && !letter) {
+    if (auto key = ExtendedOf(kAltNumberRow, scancode)) return key;
+  }
+  if (ctrl && IsNumberRow(scancode)) return std::nullopt;  // the PC has no Ctrl+digit
   if (letter) {
     const char c = static_cast<char>(keycode);
     if (alt) return PcKey{0, LetterScanCode(c)};
@@ -132,21 +120,6 @@ std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mo
 PcKey PcKeyFromChar(uint8_t c) {
   constexpr uint8_t kSpaceScan = 57;
   return PcKey{c, c == ' ' ? kSpaceScan : LetterScanCode(static_cast<char>(c))};
-}
-
-std::vector<uint8_t> Cp852FromUtf8(std::string_view text) {
-  std::vector<uint8_t> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char32_t cp = NextCodePoint(text, i);
-    if (cp >= 0x20 && cp < 0x7F) {
-      out.push_back(static_cast<uint8_t>(cp));
-      continue;
-    }
-    const auto* hit = std::find(kCp852High.begin(), kCp852High.end(), cp);
-    if (hit != kCp852High.end()) out.push_back(static_cast<uint8_t>(0x80 + (hit - kCp852High.begin())));
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -806,10 +779,11 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat) ToggleFullscreen();
     return;
   }
+  // With Alt or Ctrl the key may also arrive as text input: it is this key
+  // already, or no key at all.
+  drop_text_ = ModifiesKeys(k.mod);
   const auto pc = PcKeyFromKeyDown(k.scancode, k.sym, k.mod);
   if (!pc) return;
-  // With Alt the letter may also arrive as text input; it is this key already.
-  drop_text_ = (k.mod & (KMOD_ALT | KMOD_CTRL)) != 0;
   FeedKey(*pc);
 }
 

@@ -18,16 +18,13 @@ namespace tahlos {
 std::unique_ptr<Host> MakeWindowHost(const Settings& settings);
 
 // The PC key a key-down event puts into the key buffer: control keys,
-// Ctrl+letter, Alt+letter and the extended keys (character 0, the scan
-// code). None when the key gives a character through text input or means
-// nothing. Takes SDL's scancode, keycode and modifier state.
+// Ctrl+letter, and the extended keys (character 0, the scan code): Alt+letter,
+// Alt with the number row, the keypad's arrows and editing keys with NumLock
+// off. None when the key gives a character through text input or means
+// nothing (Ctrl+digit). Takes SDL's scancode, keycode and modifier state.
 std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods);
 // The PC key of a typed character (code page 852).
 PcKey PcKeyFromChar(uint8_t c);
-
-// The code page 852 bytes of a UTF-8 text input; characters outside the code
-// page (and control characters) are left out.
-std::vector<uint8_t> Cp852FromUtf8(std::string_view text);
 
 // Whether a video driver shows a window. The offscreen and dummy drivers
 // only count when SDL_VIDEODRIVER named them: SDL falls back to them on its

@@ -159,7 +159,7 @@ TEST(Program, TheUsageTextIsColouredOnATerminal) {
   char buf[4096];
   for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
   close(master);
-  const std::string grey = "\x1b[0;37m", white = "\x1b[0;97m";
+  const std::string grey = "\x1b[0;37;40m", white = "\x1b[0;97;40m";
   EXPECT_EQ(out.rfind(grey + "\x1b[2J\x1b[H\r\n" + grey + "Hra TAHLOS se spousti nasledujicim zpusobem:\r\n" + white +
                           "TAHLOS PocetLosu SouborSLosy [init] [check] [print] [works]\r\n" + grey +
                           "Parametry uvedene v [] jsou nepovine\r\n",

@@ -57,10 +57,10 @@ TEST(Console, AttributesBecomeAnsiColoursOnATerminal) {
     int attribute;
     const char* sequence;
   };
-  const Case cases[] = {{0, "\x1b[0;30m"},  {1, "\x1b[0;34m"},  {2, "\x1b[0;32m"},  {3, "\x1b[0;36m"},
-                        {4, "\x1b[0;31m"},  {5, "\x1b[0;35m"},  {6, "\x1b[0;33m"},  {7, "\x1b[0;37m"},
-                        {8, "\x1b[0;90m"},  {9, "\x1b[0;94m"},  {10, "\x1b[0;92m"}, {11, "\x1b[0;96m"},
-                        {12, "\x1b[0;91m"}, {13, "\x1b[0;95m"}, {14, "\x1b[0;93m"}, {15, "\x1b[0;97m"}};
+  const Case cases[] = {{0, "\x1b[0;30;40m"},  {1, "\x1b[0;34;40m"},  {2, "\x1b[0;32;40m"},  {3, "\x1b[0;36;40m"},
+                        {4, "\x1b[0;31;40m"},  {5, "\x1b[0;35;40m"},  {6, "\x1b[0;33;40m"},  {7, "\x1b[0;37;40m"},
+                        {8, "\x1b[0;90;40m"},  {9, "\x1b[0;94;40m"},  {10, "\x1b[0;92;40m"}, {11, "\x1b[0;96;40m"},
+                        {12, "\x1b[0;91;40m"}, {13, "\x1b[0;95;40m"}, {14, "\x1b[0;93;40m"}, {15, "\x1b[0;97;40m"}};
   for (const Case& c : cases) {
     Pty pty;
     WithStdout(pty.slave, [&] {
@@ -81,7 +81,7 @@ TEST(Console, TerminalGetsClearScreenLineBreaksAndAResetAtTheEnd) {
     EndConsole();
   });
   // The terminal itself turns the line feed into CR LF.
-  EXPECT_EQ(Drain(pty.master), "\x1b[2J\x1b[H\x1b[0;93mMaximalni shoda je 4\r\n\x1b[0m");
+  EXPECT_EQ(Drain(pty.master), "\x1b[2J\x1b[H\x1b[0;93;40mMaximalni shoda je 4\r\n\x1b[0m");
 }
 
 TEST(Console, NoColourWithNoColorSetOrOutputInAPipe) {

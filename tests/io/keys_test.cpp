@@ -17,7 +17,7 @@ namespace {
 
 using Keys = std::vector<uint8_t>;
 
-TEST(TerminalKeys, EscapeSequencesBecomeOneExtendedKey) {
+TEST(TerminalKeys, EveryKeyPressIsOneKey) {
   struct Case {
     const char* bytes;
     Keys keys;
@@ -33,9 +33,28 @@ TEST(TerminalKeys, EscapeSequencesBecomeOneExtendedKey) {
       {"\x1b[21~", {0, 68}},  {"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}},
       {"\x1b[1;5A", {0, 72}},                           // a modifier does not change the key
       {"\x1b", {27}},                                   // a lone escape is the Esc key
-      {"\x1bx", {27, 'x'}},                             // escape before another key
-      {"\x1b[99~", {}},                                 // a sequence of no PC key is dropped
+      {"\x1b\x1b", {27, 27}},
+      {"\x1b\r", {27, 13}},                             // escape before a control key
       {"q\x1b[Bw", {'q', 0, 80, 'w'}},
+      // Alt with a key: the terminal sends an escape before it.
+      {"\x1bx", {0, 45}},     {"\x1bX", {0, 45}},     {"\x1bq", {0, 16}},    {"\x1bm", {0, 50}},
+      {"\x1b" "1", {0, 120}},    {"\x1b" "9", {0, 128}},    {"\x1b" "0", {0, 129}},   {"\x1b-", {0, 130}},
+      {"\x1b=", {0, 131}},
+      // Keys the PC has a code for beside the arrows.
+      {"\x1b[Z", {0, 15}},                               // Shift+Tab
+      {"\x1b[E", {0, 76}},    {"\x1b[G", {0, 76}},    {"\x1bOu", {0, 76}},   // keypad 5
+      // A sequence of no PC key is one key without a code.
+      {"\x1b[99~", {0, 0}},   {"\x1b[1;5Y", {0, 0}},  {"\x1bOz", {0, 0}},    {"\x1b[[Z", {0, 0}},
+      {"\x1b.", {0, 0}},      {"\x1b\xC3\xA1", {0, 0}},                      // Alt+.  Alt+a-acute
+      {"\x1b[?1;2c", {0, 0}},                                                   // a terminal's report
+      // UTF-8 characters as their code page 852 byte, one key each.
+      {"\xC3\xA1", {0xA0}},   {"\xC4\x9B", {0xD8}},   {"\xC5\xA1", {0xE7}},   {"\xC4\x8C", {0xAC}},
+      {"\xC5\xAF", {0x85}},   {"\xE2\x96\x88", {0xDB}},                       // u-ring, full block
+      {"a\xC5\xBE" "b", {'a', 0xA7, 'b'}},
+      {"\xE2\x82\xAC", {0, 0}},                         // euro sign: outside the code page
+      {"\xF0\x9F\x98\x80", {0, 0}},                     // an emoji, four bytes
+      {"\xC5", {0, 0}},                                  // cut short for good
+      {"\xA0", {0xA0}},                                  // a byte that starts no sequence
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeTerminalKeys(c.bytes), c.keys) << "bytes of " << (c.bytes + 1);
 }
@@ -81,14 +100,14 @@ TEST(TerminalKeys, ATerminalGivesRawKeysAndGetsItsModeBack) {
       std::this_thread::yield();
       tcgetattr(slave, &now);
     } while (now.c_lflag & ICANON);
-    const std::string typed = "x\x1b[A\x1bOP\x1b[24~\r";
+    const std::string typed = "x\x1b[A\x1bOP\x1b[24~\r\xC3\xA1\x1bx\x1b[Z\x1b[E\xC4\x9B";
     EXPECT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   });
   WithStdin(slave, [&] {
-    for (int i = 0; i < 8; ++i) got.push_back(TerminalReadKey());
+    for (int i = 0; i < 16; ++i) got.push_back(TerminalReadKey());
   });
   typist.join();
-  EXPECT_EQ(got, (Keys{'x', 0, 72, 0, 59, 0, 134, 13}));
+  EXPECT_EQ(got, (Keys{'x', 0, 72, 0, 59, 0, 134, 13, 0xA0, 0, 45, 0, 15, 0, 76, 0xD8}));
   WithStdin(slave, [] { EXPECT_FALSE(TerminalKeyPressed()) << "nothing more typed"; });
   termios after;
   ASSERT_EQ(tcgetattr(slave, &after), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/script.h"
+#include "platform/cp852.h"
 #include "platform/window_host.h"
 
 namespace tahlos {
@@ -77,6 +78,33 @@ const KeyCase kKeyCases[] = {
     {"space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, std::nullopt},
     {"digit", SDL_SCANCODE_1, SDLK_1, KMOD_NONE, std::nullopt},
     {"ctrl_digit", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, std::nullopt},
+    {"ctrl_0", SDL_SCANCODE_0, SDLK_0, KMOD_RCTRL, std::nullopt},
+    {"ctrl_shift_2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL | KMOD_LSHIFT, std::nullopt},
+    // Alt with the number row gives scan codes 120..131, by the key's place:
+    // on a Czech layout the key of 1 types a plus sign.
+    {"alt_1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, PcKey{0, 120}},
+    {"alt_5", SDL_SCANCODE_5, SDLK_5, KMOD_RALT, PcKey{0, 124}},
+    {"alt_9", SDL_SCANCODE_9, SDLK_9, KMOD_LALT, PcKey{0, 128}},
+    {"alt_0", SDL_SCANCODE_0, SDLK_0, KMOD_LALT, PcKey{0, 129}},
+    {"alt_minus", SDL_SCANCODE_MINUS, SDLK_MINUS, KMOD_LALT, PcKey{0, 130}},
+    {"alt_equals", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, PcKey{0, 131}},
+    {"alt_1_czech", SDL_SCANCODE_1, SDLK_PLUS, KMOD_LALT, PcKey{0, 120}},
+    {"altgr_digit", SDL_SCANCODE_2, SDLK_2, KMOD_MODE | KMOD_RALT, std::nullopt},
+    // The keypad with NumLock off: arrows and editing keys; with it on its
+    // digits come as text input.
+    {"keypad_home", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NONE, PcKey{0, 71}},
+    {"keypad_up", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, PcKey{0, 72}},
+    {"keypad_pgup", SDL_SCANCODE_KP_9, SDLK_KP_9, KMOD_NONE, PcKey{0, 73}},
+    {"keypad_left", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE, PcKey{0, 75}},
+    {"keypad_centre", SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, PcKey{0, 76}},
+    {"keypad_right", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_LSHIFT, PcKey{0, 77}},
+    {"keypad_end", SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NONE, PcKey{0, 79}},
+    {"keypad_down", SDL_SCANCODE_KP_2, SDLK_KP_2, KMOD_NONE, PcKey{0, 80}},
+    {"keypad_pgdn", SDL_SCANCODE_KP_3, SDLK_KP_3, KMOD_NONE, PcKey{0, 81}},
+    {"keypad_ins", SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NONE, PcKey{0, 82}},
+    {"keypad_del", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, PcKey{0, 83}},
+    {"keypad_8_numlock", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, std::nullopt},
+    {"keypad_0_numlock", SDL_SCANCODE_KP_0, SDLK_KP_0, KMOD_NUM, std::nullopt},
     {"altgr_letter", SDL_SCANCODE_Q, SDLK_q, KMOD_MODE | KMOD_RALT, std::nullopt},
     {"shift_alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
     {"ctrl_alone", SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, std::nullopt},

@@ -161,13 +161,19 @@ TEST_F(WindowRun, SeesClicksAndKeysInFramebufferTermsAndEndsOnSigterm) {
   EXPECT_EQ(seen, clicks);
 
   ASSERT_TRUE(RunCommand("xdotool key --delay 30 plus minus a A 1 ctrl+q alt+a alt+z F1 F10 F11 F12 Return Escape "
-                  "BackSpace Tab Up Down Left Right Home End Prior Next Insert Delete space"));
+                  "BackSpace Tab Up Down Left Right Home End Prior Next Insert Delete "
+                  "KP_Up KP_Home KP_Next KP_Begin KP_Insert KP_Delete alt+1 alt+0 ctrl+1 ctrl+0 space"));
   const std::vector<std::string> keys{
       "key 43", "key 45", "key 97", "key 65", "key 49", "key 17", "key 0", "key 30", "key 0",  "key 44",
       "key 0",  "key 59", "key 0",  "key 68", "key 0",  "key 133", "key 0", "key 134", "key 13", "key 27",
       "key 8",  "key 9",  "key 0",  "key 72", "key 0",  "key 80", "key 0",  "key 75", "key 0",  "key 77",
       "key 0",  "key 71", "key 0",  "key 79", "key 0",  "key 73", "key 0",  "key 81", "key 0",  "key 82",
-      "key 0",  "key 83", "key 32",
+      "key 0",  "key 83",
+      // The keypad with NumLock off (as the X server starts), Alt with digits;
+      // Ctrl with a digit is no key.
+      "key 0",  "key 72", "key 0",  "key 71", "key 0",  "key 81", "key 0",  "key 76", "key 0",  "key 82",
+      "key 0",  "key 83", "key 0",  "key 120", "key 0", "key 129",
+      "key 32",
   };
   ASSERT_TRUE(WaitFor([&] { return LoggedLines("key").size() >= keys.size(); })) << ReadAll(log_);
   EXPECT_EQ(LoggedLines("key"), keys);
