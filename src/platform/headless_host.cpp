@@ -1,12 +1,9 @@
 #include "platform/headless_host.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/halt.h"
 
