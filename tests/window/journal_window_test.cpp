@@ -73,7 +73,7 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
     const std::string trace = shots + ".trace";
     std::filesystem::create_directories(shots);
     Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", std::to_string(kTickets), dir + "/t.bin"},
-                     {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_RESUME=yes", "TAHLOS_SHOTS=" + shots,
+                     {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_SOUND=off", "TAHLOS_RESUME=yes", "TAHLOS_SHOTS=" + shots,
                       "TAHLOS_TRACE=" + trace, "TAHLOS_JOURNAL=" + dir + "/t.bin.show"},
                      shots + ".err"));
     ASSERT_TRUE(show.Started());
