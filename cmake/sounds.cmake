@@ -4,7 +4,8 @@
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
 
 add_executable(tahlos_make_pack tools/soundpack/make_pack.cpp)
-target_link_libraries(tahlos_make_pack PRIVATE PkgConfig::ESPEAK_NG PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
+# It brings its words to the mixer's rate as the program does.
+target_link_libraries(tahlos_make_pack PRIVATE tahlos_platform PkgConfig::ESPEAK_NG PkgConfig::SNDFILE)
 
 set(TAHLOS_SOUND_PACK ${CMAKE_BINARY_DIR}/sounds)
 add_custom_command(

@@ -47,20 +47,6 @@ std::string HostFileNoCase(std::string_view cue_path) {
   return std::filesystem::is_regular_file(dir, ec) ? dir : std::string();
 }
 
-std::vector<float> Resample(const std::vector<float>& in, int from_rate) {
-  const double ratio = static_cast<double>(kSoundRate) / from_rate;
-  std::vector<float> out(static_cast<size_t>(static_cast<double>(in.size()) * ratio) + 16);
-  SRC_DATA data{};
-  data.data_in = in.data();
-  data.input_frames = static_cast<long>(in.size());
-  data.data_out = out.data();
-  data.output_frames = static_cast<long>(out.size());
-  data.src_ratio = ratio;
-  if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
-  out.resize(static_cast<size_t>(data.output_frames_gen));
-  return out;
-}
-
 }  // namespace
 
 std::string_view CueFileName(std::string_view cue_path) {
@@ -99,6 +85,20 @@ std::string DefaultPackDir() {
   return (dir.parent_path() / "share" / "tahlos" / "sounds").string();
 }
 
+std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate) {
+  const double ratio = static_cast<double>(kSoundRate) / from_rate;
+  std::vector<float> out(static_cast<size_t>(static_cast<double>(in.size()) * ratio) + 16);
+  SRC_DATA data{};
+  data.data_in = in.data();
+  data.input_frames = static_cast<long>(in.size());
+  data.data_out = out.data();
+  data.output_frames = static_cast<long>(out.size());
+  data.src_ratio = ratio;
+  if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0) return {};
+  out.resize(static_cast<size_t>(data.output_frames_gen));
+  return out;
+}
+
 std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -120,7 +120,7 @@ std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string
     mono[f] = sum / static_cast<float>(info.channels);
   }
   auto clip = std::make_shared<Clip>();
-  clip->samples = info.samplerate == kSoundRate ? std::move(mono) : Resample(mono, info.samplerate);
+  clip->samples = info.samplerate == kSoundRate ? std::move(mono) : ToMixerRate(mono, info.samplerate);
   return clip;
 }
 

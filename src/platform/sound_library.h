@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sound_mixer.h"
 
@@ -46,6 +47,10 @@ std::string FindNoCase(const std::string& dir, std::string_view name);
 // The pack installed with the program: "sounds" beside the executable (the
 // build tree), else share/tahlos/sounds under its prefix.
 std::string DefaultPackDir();
+
+// Mono samples at from_rate brought to kSoundRate (libsamplerate); empty
+// when that fails.
+std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate);
 
 // Decodes a sound file into a clip at kSoundRate, mixed down to mono.
 // Null with why set when it cannot be read.

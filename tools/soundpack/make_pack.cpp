@@ -4,7 +4,6 @@
 // from a few lines of signal each. The same versions make the same bytes.
 //   tahlos_make_pack OUT_DIR
 #include <espeak-ng/speak_lib.h>
-#include <samplerate.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -16,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound_mixer.h"
+#include "platform/sound_library.h"
+
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = tahlos::kSoundRate;
 constexpr double kPi = 3.14159265358979323846;
 using Samples = std::vector<float>;
 
@@ -256,19 +258,6 @@ int Collect(short* wav, int count, espeak_EVENT* /*events*/) {
 
 int g_speech_rate = 0;
 
-Samples Resample(const Samples& in, int from_rate) {
-  const double ratio = static_cast<double>(kRate) / from_rate;
-  Samples out(static_cast<size_t>(static_cast<double>(in.size()) * ratio) + 16);
-  SRC_DATA data{};
-  data.data_in = in.data();
-  data.input_frames = static_cast<long>(in.size());
-  data.data_out = out.data();
-  data.output_frames = static_cast<long>(out.size());
-  data.src_ratio = ratio;
-  if (src_simple(&data, SRC_SINC_BEST_QUALITY, 1) != 0) return {};
-  out.resize(static_cast<size_t>(data.output_frames_gen));
-  return out;
-}
 
 // Cuts the silence espeak-ng leaves before and after a word, keeping 10 ms.
 void Trim(Samples& s) {
@@ -288,7 +277,7 @@ Samples Speak(const std::string& text, int words_per_minute) {
   espeak_SetParameter(espeakRATE, words_per_minute, 0);
   espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
   espeak_Synchronize();
-  Samples s = Resample(g_speech, g_speech_rate);
+  Samples s = tahlos::ToMixerRate(g_speech, g_speech_rate);
   Trim(s);
   Normalise(s, 0.8f);
   return s;
