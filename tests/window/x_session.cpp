@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,8 +22,14 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The extra variables stand in for inherited ones of the same name.
+  auto named = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    return std::any_of(env_extra.begin(), env_extra.end(), [&](const std::string& e) { return e.starts_with(name); });
+  };
   std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!named(*e)) env_strings.emplace_back(*e);
   for (const auto& e : env_extra) env_strings.push_back(e);
   std::vector<char*> envp;
   for (auto& e : env_strings) envp.push_back(e.data());
@@ -104,6 +111,9 @@ std::string XServer::Start(const std::string& log_path, const std::vector<std::s
   if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + ReadAll(log_path);
   number.pop_back();
   display_ = ":" + number;
+  // Nor is there a sound card: the programs shown here play to SDL's dummy
+  // audio device, unless a test names another.
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   return "";
 }
 
