@@ -56,6 +56,10 @@ void Ocen(const Figura& f) {
 }  // namespace
 
 void VyhravaLos(uint8_t poradi, uint8_t ktery, uint8_t az3, uint8_t az2) {
+  // Past the strip's last cell a number would be written over the box's
+  // frame and the neighbour's icon: it is not shown (the money board shows
+  // the payment).
+  if (poradi > PocetBunekPasu) return;
   SetTextStyle(SmallFont, HorizDir, 0);
   SetTextJustify(CenterText, CenterText);
   SetColor(Yellow);

@@ -66,6 +66,7 @@ void ZjistiKostku() {
 }
 
 void SmazVyhravaKostka(uint8_t poradi, uint8_t ktery) {
+  if (poradi > PocetBunekPasu) return;  // never written
   SetTextStyle(SmallFont, HorizDir, 0);
   SetTextJustify(CenterText, CenterText);
   SetColor(Black);

@@ -83,12 +83,14 @@ constexpr int kLargeScale[kMaxSize + 1] = {100, 45, 50, 55, 100, 125, 150, 175, 
 // Sizes set apart from their face's margins. The script face at size 1 is the
 // bell duel's caption, whose two ticket numbers must each stand inside a turn
 // marker 40 pixels from the other however many digits they have: narrow
-// figures, letters a little apart and wide blanks put them there.
+// figures, letters a little apart and wide blanks put them there. The small
+// face's default size writes the winners' ticket numbers into cells 9 pixels
+// wide: its figures are a little narrower, so that two of them fit.
 struct Setting {
   int font, size;
-  int figure_scale, tracking, word_space;
+  int figure_scale, tracking, word_space, figure_tracking;
 };
-constexpr Setting kSettings[] = {{kScriptFont, 1, 24, 4, 8}};
+constexpr Setting kSettings[] = {{kScriptFont, 1, 24, 4, 8, 0}, {kSmallFont, 0, 24, 0, 0, 0}};
 
 // Accent outlines in font units around their anchor, y downwards; marks
 // above a letter have the anchor at their bottom middle.
@@ -170,7 +172,7 @@ int Across(const Style& style, char base) { return IsFigure(base) ? style.figure
 // The pen's advance over one glyph, in hundredths of a pixel.
 int Advance(const Style& style, const StrokeGlyph& g, char base) {
   int units = g.right - g.left;
-  if (!IsFigure(base)) units += style.tracking;
+  units += IsFigure(base) ? style.figure_tracking : style.tracking;
   if (base == ' ') units += style.word_space;
   return units * Across(style, base);
 }
@@ -269,6 +271,7 @@ Style Resolve(int font, int size) {
     s.figure_scale = set.figure_scale;
     s.tracking = set.tracking;
     s.word_space = set.word_space;
+    s.figure_tracking = set.figure_tracking;
   }
   return s;
 }

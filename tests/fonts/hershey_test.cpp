@@ -73,14 +73,14 @@ TEST(Hershey, WidthComesFromTheMargins) {
   ASSERT_EQ(lines['A' - 32].substr(8, 2), "I[");
   ASSERT_EQ(lines['1' - 32].substr(8, 2), "H\\");
   auto k = fonttest::FreshKernel();
-  const struct {
-    int size, width;
-  } cases[] = {{5, (38 * 45 + 50) / 100}, {0, (38 * 28 + 50) / 100}};
-  for (auto c : cases) {
-    k->SetTextStyle(SmallFont, HorizDir, c.size);
-    EXPECT_EQ(k->TextWidth("A1"), c.width) << "size " << c.size;
-    EXPECT_EQ(k->TextWidth("A1A1"), (76 * font::StrokeScale(SmallFont, c.size) + 50) / 100);
-  }
+  k->SetTextStyle(SmallFont, HorizDir, 5);
+  EXPECT_EQ(k->TextWidth("A1"), (38 * 45 + 50) / 100);
+  EXPECT_EQ(k->TextWidth("A1A1"), (76 * font::StrokeScale(SmallFont, 5) + 50) / 100);
+  // The default size sets its figures narrower: 24 hundredths a unit across
+  // against the letters' 28.
+  k->SetTextStyle(SmallFont, HorizDir, 0);
+  EXPECT_EQ(k->TextWidth("AA"), (36 * 28 + 50) / 100);
+  EXPECT_EQ(k->TextWidth("A1A1"), (36 * 28 + 40 * 24 + 50) / 100);
 }
 
 TEST(Hershey, CapitalsSpanTheCapLineToTheBaseline) {

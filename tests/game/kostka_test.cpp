@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "draw/globals.h"
+#include "figures/detektory.h"
 #include "figures/kostka.h"
 #include "losy.h"
 #include "platform/graph.h"
@@ -103,6 +106,51 @@ TEST_F(KostkaAward, MoneySaturatesInsteadOfWrapping) {
   Score[1] = 2147483647 - 10;
   ZjistiKostku();
   EXPECT_EQ(Score[1], 2147483647);
+}
+
+TEST_F(KostkaAward, ElevenTwoDigitWinnersLeaveTheDiceBoxAsItWas) {
+  // Tickets 10..20 alike (a set the tickets check accepts), all throwing face 1.
+  PocetLosu = 20;
+  for (int t = 1; t <= 20; ++t) Losy[t] = Obrazek(t >= 10 ? "..... ..... ..X.. ..... ....." : test::Prazdny, 1);
+  const std::vector<uint8_t> before(Gr().Pixels(), Gr().Pixels() + kScreenW * kScreenH);
+
+  ZjistiKostku();
+
+  for (int t = 10; t <= 20; ++t) EXPECT_EQ(Score[t], 50000) << t;
+  // The numbers went only into the strip's five cells, each inside its own
+  // cell, and were erased again: the box, its strip and its dividers are
+  // whole, and nothing beside the money board changed.
+  for (int y = 0; y < kScreenH; ++y) {
+    for (int x = 0; x < kScreenW; ++x) {
+      const bool money_board = x >= 220 && x <= 425 && y <= 165;
+      if (money_board) continue;
+      ASSERT_EQ(Gr().At(x, y), before[y * kScreenW + x]) << "at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(KostkaAward, EveryTwoDigitWinnerStaysInsideItsStripCell) {
+  PocetLosu = 20;
+  for (int t = 1; t <= 20; ++t) Losy[t] = Obrazek(t >= 16 ? "..... ..... ..X.. ..... ....." : test::Prazdny, 1);
+  // Written but not yet erased: what the audience sees during the stop.
+  for (uint8_t poradi = 1; poradi <= 5; ++poradi) {
+    for (uint8_t los = 1; los <= 20; ++los) {
+      ClearDevice();
+      KresliKomponenty();
+      VyhravaLos(poradi, los, 0, 2);
+      const int cell = 573 + (poradi - 1) * 10;
+      bool ink = false;
+      for (int y = 140; y <= 165; ++y) {
+        for (int x = 560; x <= 639; ++x) {
+          if (Gr().At(x, y) != Yellow) continue;
+          ink = true;
+          ASSERT_TRUE(x > cell && x < cell + 10 && y > 147 && y < 157)
+              << int(los) << " in cell " << int(poradi) << " at " << x << "," << y;
+        }
+      }
+      EXPECT_TRUE(ink) << int(los) << " in cell " << int(poradi);
+    }
+  }
 }
 
 TEST(KostkaStop, WaitsInThePausedStateUntilTheOperatorResumes) {

@@ -7,6 +7,7 @@
 
 #include "draw/globals.h"
 #include "figures/detektory.h"
+#include "figures/svetla.h"
 #include "losy.h"
 #include "platform/graph.h"
 #include "screen/komponenty.h"
@@ -53,6 +54,38 @@ class Oceneni : public ::testing::Test {
   }
   std::unique_ptr<HeadlessShow> show_;
 };
+
+TEST_F(Oceneni, EightWinnersStayInsideTheirBoxAndTheNeighbourStillLights) {
+  // Eight alike tickets (a set the tickets check accepts) complete one line
+  // in the same draw.
+  Tickets(12);
+  for (int t = 1; t <= 8; ++t) Losy[t] = Obrazek("..... XXXXX ..... ..... .....", 1);
+  const std::vector<uint8_t> before(Gr().Pixels(), Gr().Pixels() + kScreenW * kScreenH);
+
+  ZjistiLinie1();
+
+  for (int t = 1; t <= 8; ++t) EXPECT_EQ(Score[t], 200000) << t;
+  for (int t = 9; t <= 12; ++t) EXPECT_EQ(Score[t], 0) << t;
+  for (int cell = 1; cell <= 5; ++cell) EXPECT_TRUE(InkAround(370 + (cell - 1) * 10, 229, Yellow, 3)) << cell;
+  // Nothing outside the box of one line but the money board has changed.
+  for (int y = 0; y < kScreenH; ++y) {
+    for (int x = 0; x < kScreenW; ++x) {
+      const bool own_box = x >= 220 && x <= 420 && y >= 170 && y <= 240;
+      const bool money_board = x >= 220 && x <= 425 && y <= 165;
+      if (own_box || money_board) continue;
+      ASSERT_EQ(Gr().At(x, y), before[y * kScreenW + x]) << "at " << x << "," << y;
+    }
+  }
+  // The centred cross beside it lights inside its own icon and nowhere else.
+  const std::vector<uint8_t> lit(Gr().Pixels(), Gr().Pixels() + kScreenW * kScreenH);
+  SvetloCenKriz(Yellow);
+  for (int y = 0; y < kScreenH; ++y) {
+    for (int x = 0; x < kScreenW; ++x) {
+      if (x > 438 && x < 488 && y > 180 && y < 230) continue;
+      ASSERT_EQ(Gr().At(x, y), lit[y * kScreenW + x]) << "at " << x << "," << y;
+    }
+  }
+}
 
 TEST_F(Oceneni, TwoWinnersAreServedInTicketOrderWithTheWholePrize) {
   Tickets(12);
