@@ -23,7 +23,7 @@ steps=(show cards operator)
 if (($#)); then steps=("$@"); fi
 run=("${TAHLOS_BIN:-$top/tahlos}")
 cards=("${TAHLOS_CARDS_BIN:-$top/tahlos-cards}")
-seed=1
+seed=5
 tickets=20
 
 work="$(mktemp -d)"
@@ -82,7 +82,7 @@ on 1LINIE.WAV 1 +400 shot main
 on soutezi.WAV 1 +2500 shot wheel
 on cililink.WAV 1 +3000 shot duel
 EOF
-  show 80000 TAHLOS_INPUT="$work/shots.txt" TAHLOS_SHOTS="$work/shots"
+  show 150000 TAHLOS_INPUT="$work/shots.txt" TAHLOS_SHOTS="$work/shots"
 
   for name in main wheel duel; do
     [[ -f "$work/shots/$name.png" ]] || { echo "make-media: no $name.png was taken" >&2; exit 1; }
