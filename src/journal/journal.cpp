@@ -179,12 +179,14 @@ std::string Cas(uint32_t ms) {
   return NaStr(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + NaStr(s % 60);
 }
 
-bool Chce(const Zaznam& z) {
+enum class Odpoved { Pokracuj, Nova, Zadna };
+
+Odpoved Chce(const Zaznam& z) {
   switch (GetSettings().resume) {
     case Resume::Yes:
-      return true;
+      return Odpoved::Pokracuj;
     case Resume::No:
-      return false;
+      return Odpoved::Nova;
     case Resume::Ask:
       break;
   }
@@ -194,7 +196,10 @@ bool Chce(const Zaznam& z) {
   TextColor(7);
   WriteLn("Pokracovat v ni? ( 'a' = ano, jina klavesa = nova hra )");
   const char ch = ReadKey();
-  return ch == 'a' || ch == 'A';
+  // Nobody at the keys (a launcher, a closed input): the interrupted show is
+  // not thrown away unasked.
+  if (TerminalInputEnded()) return Odpoved::Zadna;
+  return ch == 'a' || ch == 'A' ? Odpoved::Pokracuj : Odpoved::Nova;
 }
 
 }  // namespace
@@ -225,9 +230,14 @@ bool NabidniPokracovani() {
   if (!losy || z->otisk != Otisk(*losy)) return Nechej("is for other tickets");
   if (z->PocetLosu != PocetLosu)
     return Nechej("is for a show of " + NaStr(z->PocetLosu) + " tickets, not " + NaStr(PocetLosu));
-  if (!Chce(*z)) {
-    RemoveFile(d.cesta);
-    return false;
+  switch (Chce(*z)) {
+    case Odpoved::Zadna:
+      return Nechej("got no answer (the input ended; TAHLOS_RESUME=yes goes on with it)");
+    case Odpoved::Nova:
+      RemoveFile(d.cesta);
+      return false;
+    case Odpoved::Pokracuj:
+      break;
   }
   RestoreGeneratorState(z->generator);
   Obnov(*z);

@@ -254,6 +254,8 @@ class TerminalInput {
     return key;
   }
 
+ bool Ended() const { return keys_.empty() && eof_; }
+
  private:
   static bool Readable(int timeout_ms) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -363,6 +365,7 @@ void WriteLn(std::string_view text) {
 
 bool TerminalKeyPressed() { return Input().KeyPressed(); }
 uint8_t TerminalReadKey() { return Input().ReadKey(); }
+bool TerminalInputEnded() { return Input().Ended(); }
 
 std::vector<uint8_t> DecodeTerminalKeys(std::string_view bytes) {
   std::vector<uint8_t> out;

@@ -28,6 +28,10 @@ void WriteLn(std::string_view text = {});
 bool TerminalKeyPressed();
 uint8_t TerminalReadKey();
 
+// True once the terminal's input has ended and every key before the end was
+// read: the last key read stood for no key press.
+bool TerminalInputEnded();
+
 // Forgets keys read ahead and a seen end of input (for a new standard input).
 void ResetTerminalInput();
 

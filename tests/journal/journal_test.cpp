@@ -46,6 +46,7 @@ TEST(Journal, TheShowIsTheSameWithItAsWithout) {
 
 TEST(Journal, HoldsTheLastPausedDrawWhenTheShowStops) {
   ShowRun run = Show(NewShowDir(6), 6, kSeed);
+  run.resume = "no";  // each stop's journal is the next start's to replace
   for (uint32_t timeout : {40000u, 90000u, 150000u}) {
     run.timeout_ms = timeout;
     const RunResult r = RunShow(run);
@@ -160,13 +161,14 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     std::string input;
     bool asked;
     bool goes_on;
+    bool kept = false;  // left as it is for a later start
   };
   const Case cases[] = {
       {"a", std::nullopt, "a", true, true},
       {"A", std::nullopt, "A", true, true},
       {"n", std::nullopt, "n", true, false},
       {"Enter", std::nullopt, "\n", true, false},
-      {"end of input", std::nullopt, "", true, false},
+      {"end of input", std::nullopt, "", true, false, true},
       {"yes", "yes", "n", false, true},
       {"no", "no", "a", false, false},
   };
@@ -199,7 +201,11 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     }
     // Going on keeps the journal until the next draw rewrites it; a new show
     // removes the old one at once (its first draw is far off in the titles).
-    EXPECT_EQ(std::filesystem::exists(JournalPath(run.dir)), c.goes_on);
+    EXPECT_EQ(std::filesystem::exists(JournalPath(run.dir)), c.goes_on || c.kept);
+    if (c.kept) {
+      EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), journal);
+      EXPECT_NE(r.err.find("got no answer"), std::string::npos) << r.err;
+    }
   }
 }
 
