@@ -88,9 +88,9 @@ constexpr int kLargeScale[kMaxSize + 1] = {100, 45, 50, 55, 100, 125, 150, 175, 
 // wide: its figures are a little narrower, so that two of them fit.
 struct Setting {
   int font, size;
-  int figure_scale, tracking, word_space, figure_tracking;
+  int figure_scale, tracking, word_space;
 };
-constexpr Setting kSettings[] = {{kScriptFont, 1, 24, 4, 8, 0}, {kSmallFont, 0, 24, 0, 0, 0}};
+constexpr Setting kSettings[] = {{kScriptFont, 1, 24, 4, 8}, {kSmallFont, 0, 24, 0, 0}};
 
 // Accent outlines in font units around their anchor, y downwards; marks
 // above a letter have the anchor at their bottom middle.
@@ -172,7 +172,7 @@ int Across(const Style& style, char base) { return IsFigure(base) ? style.figure
 // The pen's advance over one glyph, in hundredths of a pixel.
 int Advance(const Style& style, const StrokeGlyph& g, char base) {
   int units = g.right - g.left;
-  units += IsFigure(base) ? style.figure_tracking : style.tracking;
+  if (!IsFigure(base)) units += style.tracking;
   if (base == ' ') units += style.word_space;
   return units * Across(style, base);
 }
@@ -271,7 +271,6 @@ Style Resolve(int font, int size) {
     s.figure_scale = set.figure_scale;
     s.tracking = set.tracking;
     s.word_space = set.word_space;
-    s.figure_tracking = set.figure_tracking;
   }
   return s;
 }

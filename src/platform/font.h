@@ -53,8 +53,7 @@ Composed Compose(uint8_t byte);
 // stroked face at `scale` hundredths of a pixel per font unit. A size may set
 // the face more loosely or more tightly than its glyphs' margins: `tracking`
 // font units after every letter and sign, `word_space` more after a blank,
-// figures at `figure_scale` hundredths across (their height stays) and
-// `figure_tracking` units after every figure.
+// and figures at `figure_scale` hundredths across (their height stays).
 struct Style {
   const StrokeFace* face = nullptr;
   int bitmap_size = 1;
@@ -62,7 +61,6 @@ struct Style {
   int figure_scale = 100;
   int tracking = 0;
   int word_space = 0;
-  int figure_tracking = 0;
 };
 // Font numbers and sizes as callers pass them; a stroked font without data
 // becomes font 0 at size 1.
