@@ -18,19 +18,6 @@ namespace tahlos {
 
 namespace {
 
-constexpr std::string_view kUnique = "XXXXXX";  // the unique part TempFile fills in
-
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-size_t NameMaxOf(const std::string& dir) {
-  const long n = ::pathconf(dir.c_str(), _PC_NAME_MAX);
-  return n > 0 ? static_cast<size_t>(n) : 255;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -55,7 +42,7 @@ namespace {
 
 // The bytes into a temporary file made for them, to the disk, and over its target.
 std::optional<std::string> Finish(TempFile& temp, std::string_view bytes) {
-  const std::string dir = DirOf(temp.Target());
+  const std::string dir = FolderOf(temp.Target());
   int error = 0;
   if (!WriteAll(temp.Fd(), bytes) || ::fdatasync(temp.Fd()) != 0) error = errno != 0 ? errno : EIO;
   if (error == 0) error = temp.Commit();
@@ -108,10 +95,10 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& why) 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 void RemoveStaleTemporaries(const std::string& path) {
-  const std::string dir = DirOf(path);
-  std::string pattern = TempNameFor(path, NameMaxOf(dir));
+  const std::string dir = FolderOf(path);
+  std::string pattern = TempNameFor(path);
   pattern = pattern.substr(pattern.rfind('/') == std::string::npos ? 0 : pattern.rfind('/') + 1);
-  const std::string prefix = pattern.substr(0, pattern.size() - kUnique.size());
+  const std::string prefix = pattern.substr(0, pattern.size() - kTempUniqueSize);
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   while (const dirent* e = ::readdir(d)) {

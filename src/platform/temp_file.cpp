@@ -15,13 +15,8 @@ namespace tahlos {
 
 namespace {
 
-constexpr std::string_view kUnique = ".XXXXXX";
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+constexpr std::string_view kUnique = ".XXXXXX";  // the dot, then kTempUniqueSize places
+static_assert(kUnique.size() == kTempUniqueSize + 1);
 
 size_t NameMax(const std::string& folder) {
   const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
@@ -29,6 +24,14 @@ size_t NameMax(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TempNameFor(const std::string& target) { return TempNameFor(target, NameMax(FolderOf(target))); }
 
 std::string TempNameFor(const std::string& target, size_t name_max) {
   const size_t slash = target.rfind('/');
@@ -55,7 +58,7 @@ mode_t NewFileMode() { return 0666 & ~kUmask; }
 
 int TempFile::Create(const std::string& target, mode_t mode) {
   Discard();
-  std::string name = TempNameFor(target, NameMax(FolderOf(target)));
+  std::string name = TempNameFor(target);
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
   {

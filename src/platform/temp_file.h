@@ -48,6 +48,13 @@ class TempFile {
 // XXXXXX left for a unique part; no longer than the target's own name when
 // that would pass name_max.
 std::string TempNameFor(const std::string& target, size_t name_max);
+// The same within the longest name target's folder takes.
+std::string TempNameFor(const std::string& target);
+// The length of the unique part at the end of a temporary name.
+inline constexpr size_t kTempUniqueSize = 6;
+
+// The folder a path names its file in ("." for a bare name).
+std::string FolderOf(const std::string& path);
 
 // The permissions a new file gets (0666 less the umask).
 mode_t NewFileMode();
