@@ -113,7 +113,7 @@ operator_step() {
   printf 'on soutezi.WAV 1 +2500 shot wheel\non cililink.WAV 1 +3000 shot duel\n' >"$work/rounds.txt"
   show 80000 TAHLOS_INPUT="$work/rounds.txt" TAHLOS_SHOTS="$work/operator" TAHLOS_PRESENTER=1
   cat >"$work/pause.txt" <<'EOF'
-on zabavu.WAV +5600 click right
+on zabavu.WAV +7600 click right
 on kppt.wav +4000 click left
 on kppt.wav +4600 shot pause
 EOF

@@ -124,8 +124,14 @@ TEST_F(PresenterWindow, RunsAWholeShowFromTheOperatorsWindow) {
   // A right click goes on, a left click pauses in the wait after a draw, a right click resumes.
   Click(3, 1200, 740);
   ASSERT_TRUE(Until(mode("running"))) << Where();
-  Click(1, 1200, 740);
-  ASSERT_TRUE(Until(mode("paused"))) << Where();
+  // A click while the ball rises is read by nobody and gone, as in the show
+  // window: the operator clicks again.
+  bool paused = false;
+  for (int attempt = 0; attempt < 10 && !paused; ++attempt) {
+    Click(1, 1200, 740);
+    paused = Until(mode("paused"), 3);
+  }
+  ASSERT_TRUE(paused) << Where();
   const int paused_at = Last()["draws"];
   Click(3, 1200, 740);
   ASSERT_TRUE(Until([&](const json& s) { return s["draws"] > paused_at; })) << Where();
