@@ -48,9 +48,7 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
   XServer x;
   const std::string why = x.Start(dir + "/xvfb.log");
   if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
-  setenv("DISPLAY", x.display().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
+  x.UseForChildren();
   // The window manager closes the window on Alt+F4, as an operator would.
   const std::string ready = dir + "/wm-ready";
   Child wm(Spawn({"openbox", "--startup", "touch " + ready}, {}, dir + "/wm.txt"));

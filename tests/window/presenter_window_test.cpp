@@ -32,9 +32,7 @@ class PresenterWindow : public ::testing::Test {
     const std::string why =
         x_.Start(dir_ + "/xvfb.log", {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "1280x800x24"});
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    x_.UseForChildren();
     state_ = dir_ + "/state.jsonl";
     err_ = dir_ + "/stderr.txt";
   }

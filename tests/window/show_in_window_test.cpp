@@ -40,9 +40,7 @@ class ShowInWindow : public ::testing::Test {
     dir_ = tahlos::test::MakeTempDir();
     const std::string why = x_.Start(dir_ + "/xvfb.log");
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    x_.UseForChildren();
     cuelog_ = dir_ + "/cues.txt";
     trace_ = dir_ + "/trace.txt";
     shots_ = dir_ + "/shots";

@@ -73,9 +73,7 @@ class SoundInWindow : public ::testing::Test {
     dir_ = tahlos::test::MakeTempDir();
     const std::string why = x_.Start(dir_ + "/xvfb.log");
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    x_.UseForChildren();
     std::filesystem::create_directories(dir_ + "/drive/tp70");
     for (const std::string& name : tahlos::test::AllCueNames()) WriteCue(dir_ + "/drive/tp70/" + name, ToneOf(name));
   }

@@ -28,9 +28,7 @@ class WindowRun : public ::testing::Test {
   void SetUp() override {
     const std::string why = x_.Start(::testing::TempDir() + "xvfb_" + std::to_string(getpid()) + ".log");
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
-    setenv("DISPLAY", x_.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    x_.UseForChildren();
     if (!RunCommand("command -v xdotool >/dev/null")) GTEST_SKIP() << "xdotool is not installed";
     log_ = ::testing::TempDir() + "window_probe_" + std::to_string(getpid()) + ".log";
     err_ = log_ + ".err";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -115,6 +116,12 @@ std::string XServer::Start(const std::string& log_path, const std::vector<std::s
   // audio device, unless a test names another.
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   return "";
+}
+
+void XServer::UseForChildren() const {
+  setenv("DISPLAY", display_.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 XServer::~XServer() {

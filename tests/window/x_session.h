@@ -72,6 +72,8 @@ class XServer {
                     const std::vector<std::string>& screens = {"-screen", "0", "1600x1200x24"});
   ~XServer();
   const std::string& display() const { return display_; }
+  // Points the programs this process starts at this server, and at X only.
+  void UseForChildren() const;
 
  private:
   pid_t pid_ = -1;
