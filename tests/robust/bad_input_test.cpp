@@ -664,13 +664,18 @@ const InPlaceCase kInPlaceCases[] = {
 };
 
 TEST(FilesReplaced, InPlaceWhereARenameWouldNotDo) {
+  std::string skipped;
   for (const InPlaceCase& c : kInPlaceCases) {
     if (c.ordinary_user && !OrdinaryUserCanRunIt()) {
-      ADD_FAILURE() << c.what << ": the unprivileged user cannot reach the build's program";
+      if (!skipped.empty()) skipped += "; ";
+      skipped += c.what;
       continue;
     }
     RunInPlaceCase(c);
   }
+  // A checkout in a private folder (mktemp -d) keeps the unprivileged user
+  // away from the program: those cases say so rather than fail.
+  if (!skipped.empty()) GTEST_SKIP() << "the unprivileged user cannot reach the build's program: " << skipped;
 }
 
 // A file mounted over its name (rename says "Device or resource busy"):
