@@ -132,6 +132,36 @@ void Kernel::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
   }
 }
 
+namespace {
+
+// An image unpacked to a byte a pixel, row_bytes * 8 of them a row. The show
+// puts one image many times over (a ball rising through the drum's neck), so
+// the last one unpacked is kept beside the bytes it came from.
+struct Unpacked {
+  std::vector<uint8_t> planar;  // the image as given, header included
+  std::vector<uint8_t> pixels;
+};
+
+const Unpacked& Unpack(const uint8_t* in, int row_bytes, int h) {
+  static thread_local Unpacked kept;
+  const size_t size = PlanarSize(row_bytes * 8, h);
+  if (kept.planar.size() == size && std::memcmp(kept.planar.data(), in, size) == 0) return kept;
+  kept.planar.assign(in, in + size);
+  kept.pixels.resize(static_cast<size_t>(row_bytes) * 8 * static_cast<size_t>(h));
+  const uint8_t* planes = in + kHeaderBytes;
+  uint8_t* out = kept.pixels.data();
+  for (int r = 0; r < h; ++r, planes += 4 * row_bytes) {
+    for (int k = 0; k < row_bytes; ++k, out += 8) {
+      const uint64_t v = kSpread[planes[k]] | kSpread[planes[row_bytes + k]] << 1 |
+                         kSpread[planes[2 * row_bytes + k]] << 2 | kSpread[planes[3 * row_bytes + k]] << 3;
+      std::memcpy(out, &v, 8);
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
 void Kernel::PutImage(int x, int y, const void* bitmap, int mode) {
   if (bitmap == nullptr) {
     EndOp();
@@ -141,29 +171,24 @@ void Kernel::PutImage(int x, int y, const void* bitmap, int mode) {
   const int w = (in[0] | (in[1] << 8)) + 1;
   const int h = (in[2] | (in[3] << 8)) + 1;
   const int row_bytes = (w + 7) / 8;
-  const uint8_t* planes = in + kHeaderBytes;
 
-  // The part of the image inside the viewport, in image columns.
+  // The part of the image inside the viewport, in image columns and rows.
   const int ax0 = x + vp_.x1;
   const int ay0 = y + vp_.y1;
   const int first = std::max(0, vp_.x1 - ax0);
   const int last = std::min(w - 1, vp_.x2 - ax0);
-  static thread_local std::vector<uint8_t> line;
-  line.resize(static_cast<size_t>(row_bytes) * 8);
-  uint32_t written = 0;
-  for (int r = 0; r < h && first <= last; ++r, planes += 4 * row_bytes) {
-    const int ay = ay0 + r;
-    if (ay < vp_.y1) continue;
-    if (ay > vp_.y2) break;
-    for (int k = first / 8; k <= last / 8; ++k) {
-      const uint64_t v = kSpread[planes[k]] | kSpread[planes[row_bytes + k]] << 1 |
-                         kSpread[planes[2 * row_bytes + k]] << 2 |
-                         kSpread[planes[3 * row_bytes + k]] << 3;
-      std::memcpy(&line[k * 8], &v, 8);
-    }
-    uint8_t* dst = &fb_[ay * kScreenW + ax0 + first];
-    const uint8_t* src = &line[first];
-    const int n = last - first + 1;
+  const int top = std::max(0, vp_.y1 - ay0);
+  const int bottom = std::min(h - 1, vp_.y2 - ay0);
+  if (first > last || top > bottom) {
+    EndOp();
+    return;
+  }
+  const Unpacked& image = Unpack(in, row_bytes, h);
+  const int n = last - first + 1;
+  const size_t stride = static_cast<size_t>(row_bytes) * 8;
+  for (int r = top; r <= bottom; ++r) {
+    uint8_t* dst = &fb_[(ay0 + r) * kScreenW + ax0 + first];
+    const uint8_t* src = image.pixels.data() + static_cast<size_t>(r) * stride + first;
     switch (mode) {
       case 1: for (int i = 0; i < n; ++i) dst[i] ^= src[i]; break;
       case 2: for (int i = 0; i < n; ++i) dst[i] |= src[i]; break;
@@ -171,9 +196,8 @@ void Kernel::PutImage(int x, int y, const void* bitmap, int mode) {
       case 4: for (int i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>(~src[i] & 15); break;
       default: std::memcpy(dst, src, n); break;
     }
-    written += static_cast<uint32_t>(n);
   }
-  Charge(written);
+  Charge(static_cast<uint32_t>(n) * static_cast<uint32_t>(bottom - top + 1));
   EndOp();
 }
 
