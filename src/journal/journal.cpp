@@ -297,8 +297,13 @@ void PokracujVeHre() {
 }
 
 void Skonci() {
-  Dopis();
-  if (D().pise) RemoveFile(D().cesta);
+  Denik& d = D();
+  if (d.pisar) {
+    d.pisar->Abandon();
+    NahlasSelhani();
+    d.pisar.reset();
+  }
+  if (d.pise) RemoveFile(d.cesta);
 }
 
 void Dopis() {

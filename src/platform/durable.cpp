@@ -130,20 +130,9 @@ DurableWriter::~DurableWriter() {
 }
 
 void DurableWriter::Put(std::string bytes) {
-  // The temporary file is made here, on the thread that takes the signals:
-  // from its first moment a signal finds it among the files to remove.
-  auto temp = std::make_unique<TempFile>();
-  if (const int error = temp->Create(path_, NewFileMode()); error != 0) {
-    std::lock_guard lock(mutex_);
-    if (!failure_) failure_ = SystemReason(error);
-    return;
-  }
-  std::unique_ptr<TempFile> replaced;
   {
     std::lock_guard lock(mutex_);
-    replaced = std::move(pending_temp_);
     pending_ = std::move(bytes);
-    pending_temp_ = std::move(temp);
   }
   wake_.notify_one();
 }
@@ -151,6 +140,12 @@ void DurableWriter::Put(std::string bytes) {
 void DurableWriter::Flush() {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return !pending_ && !busy_; });
+}
+
+void DurableWriter::Abandon() {
+  std::unique_lock lock(mutex_);
+  pending_.reset();
+  done_.wait(lock, [this] { return !busy_; });
 }
 
 std::optional<std::string> DurableWriter::TakeFailure() {
@@ -167,11 +162,9 @@ void DurableWriter::Loop() {
     if (!pending_) return;
     const std::string bytes = std::move(*pending_);
     pending_.reset();
-    std::unique_ptr<TempFile> temp = std::move(pending_temp_);
     busy_ = true;
     lock.unlock();
-    std::optional<std::string> why = Finish(*temp, bytes);
-    temp.reset();
+    std::optional<std::string> why = WriteDurably(path_, bytes);
     lock.lock();
     busy_ = false;
     if (why && !failure_) failure_ = std::move(why);

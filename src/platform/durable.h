@@ -3,7 +3,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,10 +32,11 @@ bool RemoveFile(const std::string& path);
 void RemoveStaleTemporaries(const std::string& path);
 
 // Writes the latest bytes for one file as WriteDurably does, on a thread of
-// its own, so the caller never waits for the disk: Put makes the temporary
-// file, hands it over with the bytes and returns at once, replacing bytes not
-// yet begun. The file on disk is always
-// some whole Put, the last one at most one write behind.
+// its own, so the caller never waits for the disk: Put hands the bytes over
+// and returns at once, replacing bytes not yet begun. The file on disk is
+// always some whole Put, the last one at most one write behind. (A signal
+// that ends the program waits for a temporary file being made on that
+// thread, so none is left behind.)
 class DurableWriter {
  public:
   explicit DurableWriter(std::string path);
@@ -47,6 +47,9 @@ class DurableWriter {
   void Put(std::string bytes);
   // Waits until every Put so far is on disk (or has failed).
   void Flush();
+  // Drops the bytes not yet begun and waits for the write in progress: the
+  // file is to go, so nothing more of it need reach the disk.
+  void Abandon();
   // The reason of the first failed write, once.
   std::optional<std::string> TakeFailure();
 
@@ -57,7 +60,6 @@ class DurableWriter {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::optional<std::string> pending_;
-  std::unique_ptr<TempFile> pending_temp_;  // made for pending_ by Put
   bool busy_ = false;
   bool stop_ = false;
   std::optional<std::string> failure_;
