@@ -215,8 +215,14 @@ class Cuts {
   // Adds every cut within [from, to] (clamped to 1..last).
   template <class Verdict>
   void Look(int from, int to, int last, const Verdict& verdict) {
-    for (int j = std::max(from, 1); j <= std::min(to, last); ++j)
-      if (verdict(j) != verdict(j - 1)) Add(j);
+    const int lo = std::max(from, 1), hi = std::min(to, last);
+    if (lo > hi) return;
+    bool before = verdict(lo - 1);
+    for (int j = lo; j <= hi; ++j) {
+      const bool now = verdict(j);
+      if (now != before) Add(j);
+      before = now;
+    }
   }
   size_t size() const { return n_; }
   int operator[](size_t i) const { return at_[i]; }
@@ -290,47 +296,49 @@ void Kernel::Stamp(int x, int y) {
   Plot(x, y + 1);
 }
 
-void Kernel::CurveArc(int x, int y, int start_angle, int end_angle, int xradius, int yradius) {
-  const AngleRange range(start_angle, end_angle);
-  const int rx = std::abs(xradius), ry = std::abs(yradius);
-  const std::vector<Offset>& quadrant = Quadrant(rx, ry);
-  // A curve wholly inside the viewport, thick pixels included, is written
-  // without clipping each pixel.
-  const bool thick = thickness_ == ThickWidth;
-  const bool unclipped = x - rx - 1 >= 0 && y - ry - 1 >= 0 && x + rx + 1 <= vp_.x2 - vp_.x1 &&
-                         y + ry + 1 <= vp_.y2 - vp_.y1;
-  uint8_t* const centre = unclipped ? &fb_[(y + vp_.y1) * kScreenW + x + vp_.x1] : nullptr;
-  const auto colour = static_cast<uint8_t>(color_);
-  uint32_t written = 0;
-  const auto put = [&](int dx, int dy) {
-    if (!unclipped) {
-      Stamp(x + dx, y + dy);
-      return;
-    }
-    uint8_t* p = centre + dy * kScreenW + dx;
-    *p = colour;
-    ++written;
-    if (!thick) return;
-    p[-1] = p[1] = p[-kScreenW] = p[kScreenW] = colour;
-    written += 4;
-  };
-  // The four mirror images of the first quadrant, each pixel once (a pixel
-  // on an axis in the first image that has it). A quadrant wholly inside or
-  // outside the range is drawn or left whole; in one the range begins or
-  // ends in, the verdict changes only next to where a boundary ray crosses
-  // it, found by halving (its points run one way round). A flat ellipse,
-  // whose centre belongs to every arc, is tested pixel by pixel.
+namespace {
+
+// The points of the first quadrant that one mirror image of it draws, [from, to).
+struct ArcRun {
+  int mirror;  // into kMirrors
+  int from, to;
+};
+
+// Which points of the quadrant an arc draws in each mirror image, each pixel
+// once (a pixel on an axis in the first image that has it). A quadrant
+// wholly inside or outside the range is drawn or left whole; in one the
+// range begins or ends in, the verdict changes only next to where a
+// boundary ray crosses it, found by halving (its points run one way round).
+// A flat ellipse, whose centre belongs to every arc, is tested pixel by
+// pixel.
+void PlanArc(const AngleRange& range, int rx, int ry, const std::vector<Offset>& quadrant,
+             std::vector<ArcRun>& plan) {
+  plan.clear();
   const bool flat = rx == 0 || ry == 0;
   const int n = static_cast<int>(quadrant.size());
-  for (const Mirror& m : kMirrors) {
+  for (int mi = 0; mi < static_cast<int>(std::size(kMirrors)); ++mi) {
+    const Mirror& m = kMirrors[mi];
     const AngleRange::Verdict quarter = flat ? AngleRange::Verdict::kNearBoundary : range.Quadrant(m.lo);
     if (quarter == AngleRange::Verdict::kOut) continue;
     const auto on = [&](int i) { return range.OnArc(m.sx * quadrant[i].dx, m.sy * quadrant[i].dy, rx, ry); };
+    const auto skip = [&](int i) { return (m.sx < 0 && quadrant[i].dx == 0) || (m.sy < 0 && quadrant[i].dy == 0); };
+    const auto keep = [&](int from, int to) {
+      if (!plan.empty() && plan.back().mirror == mi && plan.back().to == from) {
+        plan.back().to = to;
+      } else {
+        plan.push_back({mi, from, to});
+      }
+    };
     const auto draw = [&](int from, int to) {
-      for (int i = from; i < to; ++i) {
-        const Offset& q = quadrant[i];
-        if ((m.sx < 0 && q.dx == 0) || (m.sy < 0 && q.dy == 0)) continue;
-        put(m.sx * q.dx, m.sy * q.dy);
+      if (m.sx > 0 && m.sy > 0) {
+        keep(from, to);
+        return;
+      }
+      for (int i = from; i < to;) {
+        while (i < to && skip(i)) ++i;
+        const int start = i;
+        while (i < to && !skip(i)) ++i;
+        if (i > start) keep(start, i);
       }
     };
     if (quarter == AngleRange::Verdict::kIn) {
@@ -374,7 +382,64 @@ void Kernel::CurveArc(int x, int y, int start_angle, int end_angle, int xradius,
     }
     if (in) draw(from, n);
   }
-  Charge(written);
+}
+
+// The show draws the same arcs again and again (the drum's walls while a
+// ball rises): the plans of the last few are kept.
+const std::vector<ArcRun>& ArcPlan(int start_angle, int end_angle, int rx, int ry,
+                                   const std::vector<Offset>& quadrant) {
+  struct Entry {
+    int start = 0, end = 0, rx = -1, ry = -1;
+    std::vector<ArcRun> runs;
+  };
+  static thread_local std::array<Entry, 16> kept;
+  static thread_local size_t next = 0;
+  for (const Entry& e : kept)
+    if (e.rx == rx && e.ry == ry && e.start == start_angle && e.end == end_angle) return e.runs;
+  Entry& e = kept[next];
+  next = (next + 1) % kept.size();
+  e.start = start_angle;
+  e.end = end_angle;
+  e.rx = rx;
+  e.ry = ry;
+  PlanArc(AngleRange(start_angle, end_angle), rx, ry, quadrant, e.runs);
+  return e.runs;
+}
+
+}  // namespace
+
+void Kernel::CurveArc(int x, int y, int start_angle, int end_angle, int xradius, int yradius) {
+  const int rx = std::abs(xradius), ry = std::abs(yradius);
+  const std::vector<Offset>& quadrant = Quadrant(rx, ry);
+  const std::vector<ArcRun>& plan = ArcPlan(start_angle, end_angle, rx, ry, quadrant);
+  const auto each = [&](const auto& put) {
+    for (const ArcRun& r : plan) {
+      const Mirror& m = kMirrors[r.mirror];
+      for (int i = r.from; i < r.to; ++i) put(m.sx * quadrant[i].dx, m.sy * quadrant[i].dy);
+    }
+  };
+  // A curve wholly inside the viewport, thick pixels included, is written
+  // without clipping each pixel.
+  const bool unclipped = x - rx - 1 >= 0 && y - ry - 1 >= 0 && x + rx + 1 <= vp_.x2 - vp_.x1 &&
+                         y + ry + 1 <= vp_.y2 - vp_.y1;
+  if (!unclipped) {
+    each([&](int dx, int dy) { Stamp(x + dx, y + dy); });
+    return;
+  }
+  uint8_t* const centre = &fb_[(y + vp_.y1) * kScreenW + x + vp_.x1];
+  const auto colour = static_cast<uint8_t>(color_);
+  uint32_t points = 0;
+  for (const ArcRun& r : plan) points += static_cast<uint32_t>(r.to - r.from);
+  if (thickness_ == ThickWidth) {
+    each([&](int dx, int dy) {
+      uint8_t* p = centre + dy * kScreenW + dx;
+      p[0] = p[-1] = p[1] = p[-kScreenW] = p[kScreenW] = colour;
+    });
+    Charge(5 * points);
+  } else {
+    each([&](int dx, int dy) { centre[dy * kScreenW + dx] = colour; });
+    Charge(points);
+  }
 }
 
 void Kernel::Circle(int x, int y, int radius) {

@@ -138,5 +138,47 @@ TEST_F(KernelTest, PieSlicesFillExactlyThePixelsTheAngleRuleKeeps) {
   }
 }
 
+// An arc drawn again (the drum's walls at every step of a ball) reuses the
+// points worked out the first time: drawn again, or again after enough other
+// arcs to be worked out anew, it gives the same pixels and the same count.
+TEST_F(KernelTest, AnArcDrawnAgainKeepsItsPixels) {
+  struct Case {
+    int x, y, start, end, rx, ry, thickness;
+  };
+  // Unusual radii, so that no other drawing has them; more cases than the
+  // arcs kept, so the first ones are worked out again in the last pass.
+  std::vector<Case> cases;
+  for (int i = 0; i < 24; ++i) {
+    const int rx = 61 + i, ry = i % 3 == 0 ? rx : 23 + 2 * i;
+    const int x = i % 4 == 0 ? 20 : 320, y = i % 5 == 0 ? 470 : 240;  // some clipped by the screen
+    cases.push_back({x, y, 13 * i - 40, 13 * i + 20 + 11 * (i % 7), rx, ry, i % 2 == 0 ? ThickWidth : NormWidth});
+  }
+  cases.push_back({100, 100, 10, 200, 0, 37, NormWidth});  // flat: every pixel tested on its own
+  cases.push_back({100, 100, 190, 350, 41, 0, ThickWidth});
+  struct Drawn {
+    uint64_t count;
+    std::vector<uint8_t> screen;
+    bool operator==(const Drawn&) const = default;
+  };
+  const auto draw = [&](const Case& c) {
+    k.ClearDevice();
+    k.SetColor(LightCyan);
+    k.SetLineStyle(SolidLn, 0, c.thickness);
+    const uint64_t before = k.Work().pixels;
+    k.Ellipse(c.x, c.y, c.start, c.end, c.rx, c.ry);
+    return Drawn{k.Work().pixels - before, std::vector<uint8_t>(k.Pixels(), k.Pixels() + kScreenW * kScreenH)};
+  };
+  std::vector<Drawn> first;
+  size_t drawn_some = 0;
+  for (const Case& c : cases) {
+    first.push_back(draw(c));
+    drawn_some += first.back().count > 0;
+    ASSERT_TRUE(draw(c) == first.back()) << "drawn again at once, radii " << c.rx << "," << c.ry;
+  }
+  for (size_t i = 0; i < cases.size(); ++i)
+    ASSERT_TRUE(draw(cases[i]) == first[i]) << "drawn again later, radii " << cases[i].rx << "," << cases[i].ry;
+  EXPECT_GE(drawn_some, cases.size() - 3);  // an arc may lie wholly off the screen
+}
+
 }  // namespace
 }  // namespace tahlos::kerneltest
