@@ -9,7 +9,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/graph.h"
@@ -40,13 +40,26 @@ constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 constexpr uint64_t kLowBits = 0x0101010101010101ull;
 constexpr uint8_t GatherBits(uint64_t bytes) { return static_cast<uint8_t>((bytes * 0x8040201008040201ull) >> 56); }
 
-// One row of chunky pixels (row_bytes * 8 of them) as its four planes.
-void PackRow(const uint8_t* row, int row_bytes, uint8_t* planes) {
-  int k = 0;
+// One row of chunky pixels (row_bytes * 8 of them) as its four planes. The
+// packers take the groups of 8 they can from k on and return where they
+// stopped; a row goes through the widest one the processor has, then the
+// narrower ones.
+inline int PackBytes(const uint8_t* row, int row_bytes, uint8_t* planes, int k) {
+  for (; k < row_bytes; ++k) {
+    uint64_t v;
+    std::memcpy(&v, row + k * 8, 8);
+    for (int plane = 0; plane < 4; ++plane) planes[plane * row_bytes + k] = GatherBits((v >> plane) & kLowBits);
+  }
+  return k;
+}
+
+using PackRowFn = void (*)(const uint8_t* row, int row_bytes, uint8_t* planes);
+
 #if defined(__SSE2__)
-  // 16 pixels at a time: each half turned round (so that the leftmost pixel
-  // of a byte's group gives its top bit), then each plane's bit shifted to
-  // the top of its byte, where movemask collects it.
+// 16 pixels at a time: each half turned round (so that the leftmost pixel
+// of a byte's group gives its top bit), then each plane's bit shifted to
+// the top of its byte, where movemask collects it.
+inline int Pack16(const uint8_t* row, int row_bytes, uint8_t* planes, int k) {
   for (; k + 1 < row_bytes; k += 2) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k * 8));
     v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0x1B), 0x1B);
@@ -60,13 +73,41 @@ void PackRow(const uint8_t* row, int row_bytes, uint8_t* planes) {
     put(2, _mm_movemask_epi8(_mm_slli_epi64(v, 5)));
     put(3, _mm_movemask_epi8(_mm_slli_epi64(v, 4)));
   }
-#endif
-  for (; k < row_bytes; ++k) {
-    uint64_t v;
-    std::memcpy(&v, row + k * 8, 8);
-    for (int plane = 0; plane < 4; ++plane) planes[plane * row_bytes + k] = GatherBits((v >> plane) & kLowBits);
-  }
+  return k;
 }
+
+void PackRowSse2(const uint8_t* row, int row_bytes, uint8_t* planes) {
+  PackBytes(row, row_bytes, planes, Pack16(row, row_bytes, planes, 0));
+}
+
+// The same 32 pixels at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* row, int row_bytes, uint8_t* planes) {
+  const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                        7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  int k = 0;
+  for (; k + 3 < row_bytes; k += 4) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k * 8));
+    v = _mm256_shuffle_epi8(v, turn);
+    const auto put = [&](int plane, int mask) {
+      const auto bytes = static_cast<uint32_t>(mask);  // little-endian: group k first
+      std::memcpy(planes + plane * row_bytes + k, &bytes, 4);
+    };
+    put(0, _mm256_movemask_epi8(_mm256_slli_epi64(v, 7)));
+    put(1, _mm256_movemask_epi8(_mm256_slli_epi64(v, 6)));
+    put(2, _mm256_movemask_epi8(_mm256_slli_epi64(v, 5)));
+    put(3, _mm256_movemask_epi8(_mm256_slli_epi64(v, 4)));
+  }
+  PackBytes(row, row_bytes, planes, Pack16(row, row_bytes, planes, k));
+}
+
+PackRowFn PickPackRow() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? PackRowAvx2 : PackRowSse2;
+}
+#else
+void PackRowBytes(const uint8_t* row, int row_bytes, uint8_t* planes) { PackBytes(row, row_bytes, planes, 0); }
+PackRowFn PickPackRow() { return PackRowBytes; }
+#endif
 
 struct Box {
   int x1, y1, x2, y2;
@@ -107,6 +148,7 @@ void Kernel::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
   // after); others from a copy padded with colour 0.
   static thread_local std::vector<uint8_t> line;
   line.resize(static_cast<size_t>(row_bytes) * 8);
+  static const PackRowFn pack_row = PickPackRow();
   const int ax0 = b.x1 + vp_.x1;
   const int first = std::max(0, -ax0);
   const int last = std::min(w - 1, kScreenW - 1 - ax0);
@@ -127,7 +169,7 @@ void Kernel::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
       std::memcpy(&line[first], row, last - first + 1);
       row = line.data();
     }
-    PackRow(row, row_bytes, p);
+    pack_row(row, row_bytes, p);
     for (int plane = 0; in_place && plane < 4; ++plane) p[plane * row_bytes + row_bytes - 1] &= ~padding;
   }
 }

@@ -47,6 +47,8 @@ TEST_F(KernelTest, GetImageWritesThePlanarLayoutBitByBit) {
       {0, 0, 71, 401, 129, 459},   {0, 0, 0, 0, 0, 0},       {0, 0, 3, 7, 10, 7},
       {0, 0, 8, 8, 23, 9},         {0, 0, 630, 470, 645, 490}, {0, 0, -5, -3, 6, 2},
       {216, 46, 0, 0, 408, 108},   {300, 200, -310, -5, -290, 4}, {0, 0, 633, 0, 639, 479},
+      // rows of 5, 6, 8 and 9 groups of 8: the wide packing with each narrower one after it
+      {0, 0, 100, 20, 139, 25},    {0, 0, 10, 30, 57, 31},   {0, 0, 5, 5, 68, 6},    {0, 0, 300, 3, 371, 9},
   };
   for (const Case& c : cases) {
     k.SetViewPort(c.vx, c.vy, kScreenW - 1, kScreenH - 1, true);
@@ -82,6 +84,31 @@ TEST_F(KernelTest, GetImageThenPutImageGivesBackTheSamePixels) {
       const bool inside = x >= 216 && x <= 274 && y >= 121 && y <= 179;
       EXPECT_EQ(after[y * kScreenW + x], inside ? before[y * kScreenW + x] : uint8_t{White}) << x << "," << y;
     }
+}
+
+// PutImage keeps the image it unpacked last: a buffer taken again in place,
+// or two images put by turns, must still show what each holds now.
+TEST_F(KernelTest, PutImageShowsWhatTheBufferHoldsNow) {
+  Scribble(k, 0, 0, 58, 58);
+  std::vector<uint8_t> block(k.ImageSize(0, 0, 58, 58));
+  k.GetImage(0, 0, 58, 58, block.data());
+  const std::vector<uint8_t> first = block;
+  k.PutImage(100, 100, block.data(), CopyPut);
+  k.SetColor(Yellow);
+  k.Line(0, 30, 58, 30);  // one row of the source changes
+  k.GetImage(0, 0, 58, 58, block.data());
+  ASSERT_NE(block, first);
+  k.PutImage(200, 100, block.data(), CopyPut);
+  k.PutImage(300, 100, first.data(), CopyPut);
+  k.PutImage(400, 100, block.data(), CopyPut);
+  for (int y = 0; y < 59; ++y)
+    for (int x = 0; x < 59; ++x) {
+      ASSERT_EQ(k.At(200 + x, 100 + y), k.At(x, y)) << x << "," << y;
+      ASSERT_EQ(k.At(400 + x, 100 + y), k.At(x, y)) << x << "," << y;
+      ASSERT_EQ(k.At(300 + x, 100 + y), k.At(100 + x, 100 + y)) << x << "," << y;
+    }
+  EXPECT_EQ(k.At(230, 130), Yellow);
+  EXPECT_NE(k.At(330, 130), Yellow);
 }
 
 TEST_F(KernelTest, PutImageElsewhereMovesThePicture) {
