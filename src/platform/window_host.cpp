@@ -331,6 +331,9 @@ class WindowHost final : public HostBase {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool video_started_ = false;
+  // SIGINT and SIGTERM as SDL takes them (a quit request), for when the
+  // window opens; until then the program's own handlers have them.
+  std::array<struct sigaction, 2> window_signals_{};
   bool closed_ = false;
   bool must_present_ = true;
   bool keeps_frame_ = false;  // the renderer's picture lasts from one present to the next
@@ -430,13 +433,12 @@ bool WindowHost::StartGraphics(std::string& why) {
   return true;
 }
 
-// Connects once and lets go again: until the window opens, the terminal's
-// signals end the program as in the tools.
+// Connects, and stays connected for the window: until it opens, the
+// terminal's signals end the program as in the tools.
 bool WindowHost::CanStartGraphics(std::string& why) {
   if (in_graphics_) return true;
   std::string reason;
   const bool can = StartVideo(reason);
-  CloseWindow();
   InstallStopHandlers();
   if (!can) why = NoDisplay(reason);
   return can;
@@ -478,6 +480,8 @@ bool WindowHost::StartVideo(std::string& why) {
     return false;
   }
   video_started_ = true;
+  sigaction(SIGINT, nullptr, &window_signals_[0]);
+  sigaction(SIGTERM, nullptr, &window_signals_[1]);
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   if (!VideoDriverShowsWindow(driver ? driver : "", requested ? requested : "")) {
@@ -491,6 +495,8 @@ bool WindowHost::StartVideo(std::string& why) {
 
 bool WindowHost::OpenWindow(std::string& why) {
   if (!StartVideo(why)) return false;
+  sigaction(SIGINT, &window_signals_[0], nullptr);
+  sigaction(SIGTERM, &window_signals_[1], nullptr);
 
   // The show goes to the display asked for, the last one by default.
   const int displays = std::max(1, SDL_GetNumVideoDisplays());

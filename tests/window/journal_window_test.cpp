@@ -1,7 +1,10 @@
 // A show taken up from its journal in a real window (a private Xvfb with a
 // window manager): closed at its pause it keeps the journal, and started
 // again it comes back to the same pause, the same picture as headless.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,6 +101,39 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
     EXPECT_TRUE(SamePicture(dir + "/headless/exit.png", shots + "/exit.png", differs)) << differs;
     EXPECT_EQ(tahlos::test::ReadWholeFile(dir + "/t.bin.show"), journal) << "closed at the pause: the journal stays";
   }
+}
+
+// The question comes before the window, but the program is already connected
+// to the window system: Ctrl+C there still ends the program as in the text
+// tools, and the journal stays for the next start.
+TEST(JournalInWindow, CtrlCAtTheQuestionBeforeTheWindowEndsTheProgramAndKeepsTheJournal) {
+  const std::string dir = tahlos::test::MakeTempDir();
+  XServer x;
+  const std::string why = x.Start(dir + "/xvfb.log");
+  if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+  x.UseForChildren();
+  ASSERT_EQ(Headless(dir, {{"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_TIMEOUT_MS", "70000"}}, {"init"}).status, 3);
+  const std::string journal = tahlos::test::ReadWholeFile(dir + "/t.bin.show");
+  ASSERT_FALSE(journal.empty());
+  // Keys that never come: a pipe held open with nothing in it.
+  const std::string keys = dir + "/keys";
+  ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+  const int held = open(keys.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string out = dir + "/out.txt";
+  Child show(Spawn({"/bin/sh", "-c",
+                    "exec '" TAHLOS_BINARY_DIR "/tahlos' " + std::to_string(kTickets) + " '" + dir + "/t.bin' <'" + keys +
+                        "' >'" + out + "'"},
+                   {"TAHLOS_VIDEO=window", "TAHLOS_SOUND=off", "TAHLOS_JOURNAL=" + dir + "/t.bin.show"},
+                   dir + "/err.txt"));
+  ASSERT_TRUE(show.Started());
+  EXPECT_TRUE(WaitFor([&] { return ReadAll(out).find("Pokracovat v ni?") != std::string::npos; }, 30))
+      << ReadAll(out) << ReadAll(dir + "/err.txt");
+  kill(show.pid(), SIGINT);
+  EXPECT_TRUE(WaitFor([&] { return show.Exited(); }, 10)) << "Ctrl+C at the question did not end the program";
+  EXPECT_EQ(show.status(), 128 + SIGINT);
+  close(held);
+  EXPECT_EQ(tahlos::test::ReadWholeFile(dir + "/t.bin.show"), journal);
 }
 
 }  // namespace
