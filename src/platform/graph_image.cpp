@@ -40,10 +40,15 @@ constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 constexpr uint64_t kLowBits = 0x0101010101010101ull;
 constexpr uint8_t GatherBits(uint64_t bytes) { return static_cast<uint8_t>((bytes * 0x8040201008040201ull) >> 56); }
 
-// One row of chunky pixels (row_bytes * 8 of them) as its four planes. The
-// packers take the groups of 8 they can from k on and return where they
-// stopped; a row goes through the widest one the processor has, then the
-// narrower ones.
+// Rows of chunky pixels (row_bytes * 8 of them, stride apart) as their four
+// planes each, one row after another. keep: the bits of each plane's last
+// byte that are pixels of the image (the rest read on past its right edge).
+// A row goes through the widest packing the processor has, then the
+// narrower ones; each takes the groups of 8 it can from k on and returns
+// where it stopped.
+using PackRowsFn = void (*)(const uint8_t* src, size_t stride, int rows, int row_bytes, uint8_t keep,
+                            uint8_t* out);
+
 inline int PackBytes(const uint8_t* row, int row_bytes, uint8_t* planes, int k) {
   for (; k < row_bytes; ++k) {
     uint64_t v;
@@ -53,7 +58,10 @@ inline int PackBytes(const uint8_t* row, int row_bytes, uint8_t* planes, int k) 
   return k;
 }
 
-using PackRowFn = void (*)(const uint8_t* row, int row_bytes, uint8_t* planes);
+inline void KeepLast(uint8_t* planes, int row_bytes, uint8_t keep) {
+  if (keep == 0xFF) return;
+  for (int plane = 0; plane < 4; ++plane) planes[plane * row_bytes + row_bytes - 1] &= keep;
+}
 
 #if defined(__SSE2__)
 // 16 pixels at a time: each half turned round (so that the leftmost pixel
@@ -76,15 +84,17 @@ inline int Pack16(const uint8_t* row, int row_bytes, uint8_t* planes, int k) {
   return k;
 }
 
-void PackRowSse2(const uint8_t* row, int row_bytes, uint8_t* planes) {
-  PackBytes(row, row_bytes, planes, Pack16(row, row_bytes, planes, 0));
+void PackRowsSse2(const uint8_t* src, size_t stride, int rows, int row_bytes, uint8_t keep, uint8_t* out) {
+  for (int r = 0; r < rows; ++r, src += stride, out += 4 * row_bytes) {
+    PackBytes(src, row_bytes, out, Pack16(src, row_bytes, out, 0));
+    KeepLast(out, row_bytes, keep);
+  }
 }
 
 // The same 32 pixels at a time, where the processor has AVX2.
-__attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* row, int row_bytes, uint8_t* planes) {
+__attribute__((target("avx2"))) inline int Pack32(const uint8_t* row, int row_bytes, uint8_t* planes, int k) {
   const __m256i turn = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
                                         7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  int k = 0;
   for (; k + 3 < row_bytes; k += 4) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k * 8));
     v = _mm256_shuffle_epi8(v, turn);
@@ -97,16 +107,29 @@ __attribute__((target("avx2"))) void PackRowAvx2(const uint8_t* row, int row_byt
     put(2, _mm256_movemask_epi8(_mm256_slli_epi64(v, 5)));
     put(3, _mm256_movemask_epi8(_mm256_slli_epi64(v, 4)));
   }
-  PackBytes(row, row_bytes, planes, Pack16(row, row_bytes, planes, k));
+  return k;
 }
 
-PackRowFn PickPackRow() {
+__attribute__((target("avx2"))) void PackRowsAvx2(const uint8_t* src, size_t stride, int rows, int row_bytes,
+                                                  uint8_t keep, uint8_t* out) {
+  for (int r = 0; r < rows; ++r, src += stride, out += 4 * row_bytes) {
+    PackBytes(src, row_bytes, out, Pack16(src, row_bytes, out, Pack32(src, row_bytes, out, 0)));
+    KeepLast(out, row_bytes, keep);
+  }
+}
+
+PackRowsFn PickPackRows() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? PackRowAvx2 : PackRowSse2;
+  return __builtin_cpu_supports("avx2") ? PackRowsAvx2 : PackRowsSse2;
 }
 #else
-void PackRowBytes(const uint8_t* row, int row_bytes, uint8_t* planes) { PackBytes(row, row_bytes, planes, 0); }
-PackRowFn PickPackRow() { return PackRowBytes; }
+void PackRowsBytes(const uint8_t* src, size_t stride, int rows, int row_bytes, uint8_t keep, uint8_t* out) {
+  for (int r = 0; r < rows; ++r, src += stride, out += 4 * row_bytes) {
+    PackBytes(src, row_bytes, out, 0);
+    KeepLast(out, row_bytes, keep);
+  }
+}
+PackRowsFn PickPackRows() { return PackRowsBytes; }
 #endif
 
 struct Box {
@@ -141,36 +164,41 @@ void Kernel::GetImage(int x1, int y1, int x2, int y2, void* bitmap) const {
   out[2] = static_cast<uint8_t>((h - 1) & 0xff);
   out[3] = static_cast<uint8_t>(((h - 1) >> 8) & 0xff);
   out[4] = out[5] = 0;
-  uint8_t* p = out + kHeaderBytes;
   const int row_bytes = (w + 7) / 8;
-  // A row that lies whole on the screen is packed straight from it, reading
-  // on past its right end to a whole group of 8 (those bits are cleared
+  // Rows that lie whole on the screen are packed straight from it, reading
+  // on past their right end to a whole group of 8 (those bits are cleared
   // after); others from a copy padded with colour 0.
   static thread_local std::vector<uint8_t> line;
   line.resize(static_cast<size_t>(row_bytes) * 8);
-  static const PackRowFn pack_row = PickPackRow();
+  static const PackRowsFn pack_rows = PickPackRows();
   const int ax0 = b.x1 + vp_.x1;
   const int first = std::max(0, -ax0);
   const int last = std::min(w - 1, kScreenW - 1 - ax0);
-  const auto padding = static_cast<uint8_t>(0xFF >> (w % 8 == 0 ? 8 : w % 8));
-  for (int r = 0; r < h; ++r, p += 4 * row_bytes) {
+  const auto keep = static_cast<uint8_t>(0xFF << (w % 8 == 0 ? 0 : 8 - w % 8));
+  const size_t read = static_cast<size_t>(row_bytes) * 8;
+  for (int r = 0; r < h;) {
+    uint8_t* p = out + kHeaderBytes + static_cast<size_t>(r) * 4 * row_bytes;
     const int ay = b.y1 + r + vp_.y1;
     if (ay < 0 || ay >= kScreenH || first > last) {
       std::memset(p, 0, 4 * row_bytes);
+      ++r;
       continue;
     }
     // The row may start left of the screen (ax0 < 0): only its pixels from
     // first on are read.
     const size_t at = static_cast<size_t>(ay) * kScreenW + static_cast<size_t>(ax0 + first);
-    const bool in_place = first == 0 && last == w - 1 && at + row_bytes * 8 <= fb_.size();
-    const uint8_t* row = fb_.data() + at;
-    if (!in_place) {
-      std::fill(line.begin(), line.end(), uint8_t{0});
-      std::memcpy(&line[first], row, last - first + 1);
-      row = line.data();
+    if (first == 0 && last == w - 1 && at + read <= fb_.size()) {
+      const int on_screen = std::min(h - r, kScreenH - ay);
+      const int readable = static_cast<int>((fb_.size() - read - at) / kScreenW) + 1;
+      const int rows = std::min(on_screen, readable);
+      pack_rows(fb_.data() + at, kScreenW, rows, row_bytes, keep, p);
+      r += rows;
+      continue;
     }
-    pack_row(row, row_bytes, p);
-    for (int plane = 0; in_place && plane < 4; ++plane) p[plane * row_bytes + row_bytes - 1] &= ~padding;
+    std::fill(line.begin(), line.end(), uint8_t{0});
+    std::memcpy(&line[first], fb_.data() + at, last - first + 1);
+    pack_rows(line.data(), 0, 1, row_bytes, 0xFF, p);
+    ++r;
   }
 }
 
