@@ -93,6 +93,23 @@ struct Mirror {
 };
 constexpr Mirror kMirrors[] = {{1, 1, 270}, {-1, 1, 180}, {1, -1, 0}, {-1, -1, 90}};
 
+// The cosine and sine of a whole number of degrees, as std::cos and std::sin
+// give them for degrees * pi / 180: looked up for 0..719 (every start, and
+// every end a start and a span under a full turn make), else worked out.
+struct CosSin {
+  double cos, sin;
+};
+CosSin Degrees(int degrees) {
+  constexpr double rad = M_PI / 180.0;
+  static const std::array<CosSin, 720> table = [] {
+    std::array<CosSin, 720> t{};
+    for (int a = 0; a < 720; ++a) t[a] = {std::cos(a * rad), std::sin(a * rad)};
+    return t;
+  }();
+  if (degrees >= 0 && degrees < 720) return table[degrees];
+  return {std::cos(degrees * rad), std::sin(degrees * rad)};
+}
+
 // An angle range, degrees anticlockwise from 3 o'clock, run from start to
 // end anticlockwise (through 0 when end < start).
 //
@@ -110,11 +127,11 @@ class AngleRange {
     full_ = span >= 360;
     start_ = Normalize(start);
     span_ = Normalize(span);
-    const double rad = M_PI / 180.0;
-    start_cos_ = std::cos(start_ * rad);
-    start_sin_ = std::sin(start_ * rad);
-    end_cos_ = std::cos((start_ + span_) * rad);
-    end_sin_ = std::sin((start_ + span_) * rad);
+    const CosSin at_start = Degrees(start_), at_end = Degrees(start_ + span_);
+    start_cos_ = at_start.cos;
+    start_sin_ = at_start.sin;
+    end_cos_ = at_end.cos;
+    end_sin_ = at_end.sin;
     rays_ = {{{start_, start_cos_, start_sin_, start_sin_ != 0 ? start_cos_ / start_sin_ : 0},
               {Normalize(start_ + span_), end_cos_, end_sin_, end_sin_ != 0 ? end_cos_ / end_sin_ : 0}}};
   }
@@ -260,14 +277,23 @@ int RowRuns(const AngleRange& range, int dy, int e, std::array<Run, 5>& runs) {
     if (ray.sin * y_up <= 0) continue;
     const double cross = y_up * ray.cot;
     if (!(std::abs(cross) <= e + 2)) continue;
-    const double near = std::floor(cross);
-    nears[crossings++] = static_cast<int>(near);
-    if (cross - near <= kHairX || cross - near >= 1 - kHairX) exact = true;
+    // |cross| is small here: the integer part, one less below zero.
+    int near = static_cast<int>(cross);
+    if (near > cross) --near;
+    nears[crossings++] = near;
+    const double past = cross - near;
+    if (past <= kHairX || past >= 1 - kHairX) exact = true;
   }
   if (exact) {
-    for (size_t i = 0; i < crossings; ++i)
-      for (int j = std::max(nears[i] - 1, -e + 1); j <= std::min(nears[i] + 2, e); ++j)
-        if (inside(j) != inside(j - 1)) cuts.Add(j);
+    for (size_t i = 0; i < crossings; ++i) {
+      const int lo = std::max(nears[i] - 1, -e + 1), hi = std::min(nears[i] + 2, e);
+      bool before = lo <= hi && inside(lo - 1);
+      for (int j = lo; j <= hi; ++j) {
+        const bool now = inside(j);
+        if (now != before) cuts.Add(j);
+        before = now;
+      }
+    }
   } else if (crossings == 1 || nears[0] != nears[1]) {
     for (size_t i = 0; i < crossings; ++i)
       if (nears[i] + 1 > -e && nears[i] + 1 <= e) cuts.Add(nears[i] + 1);
@@ -330,8 +356,12 @@ void PlanArc(const AngleRange& range, int rx, int ry, const std::vector<Offset>&
       }
     };
     const auto draw = [&](int from, int to) {
-      if (m.sx > 0 && m.sy > 0) {
-        keep(from, to);
+      if (!flat) {
+        // Off the flat case only the first point lies on the y axis and
+        // only the last on the x axis.
+        if (m.sx < 0 && from == 0) ++from;
+        if (m.sy < 0 && to == n) --to;
+        if (from < to) keep(from, to);
         return;
       }
       for (int i = from; i < to;) {
@@ -480,11 +510,9 @@ void Kernel::PieSlice(int x, int y, int start_angle, int end_angle, int radius) 
   }
   CurveArc(x, y, start_angle, end_angle, radius, radius);
   if (!range.Full()) {
-    const double rad = M_PI / 180.0;
-    StrokeLine(x, y, x + Round(radius * std::cos(start_angle * rad)),
-               y - Round(radius * std::sin(start_angle * rad)));
-    StrokeLine(x, y, x + Round(radius * std::cos(end_angle * rad)),
-               y - Round(radius * std::sin(end_angle * rad)));
+    const CosSin at_start = Degrees(start_angle), at_end = Degrees(end_angle);
+    StrokeLine(x, y, x + Round(radius * at_start.cos), y - Round(radius * at_start.sin));
+    StrokeLine(x, y, x + Round(radius * at_end.cos), y - Round(radius * at_end.sin));
   }
   EndOp();
 }
