@@ -7,9 +7,11 @@
 // writing the same bytes with memset or memcpy, and beside a goal: the
 // drum's partial arc no dearer than its whole ellipse, a pie slice of
 // radius 100 within 20 times its pixels, GetImage of the ball square within
-// 10 times a memcpy of its pixels.
+// 10 times a memcpy of its pixels. The arcs and the slice are timed drawn
+// again (as the show draws them) and drawn new ("_New").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -142,11 +144,33 @@ std::vector<uint8_t>& ImageBlock() {
   return block;
 }
 
+// The kernel keeps what it worked out for the last few arcs it drew (the show
+// draws the same ones again and again); these turn the same slice or arc
+// round by a degree each time, through more angles than are kept, so each
+// one is drawn as if new.
+int NextTurn() {
+  static int turn = 0;
+  turn = (turn + 1) % 24;
+  return turn;
+}
+
 const FloorCase kFloorCases[] = {
     {"Ellipse_Drum_Whole", DrumStyle, [](Kernel& k) { k.Ellipse(100, 330, 0, 360, 80, 40); }, false, nullptr, 0},
     {"Ellipse_Drum_PartialArc", DrumStyle, [](Kernel& k) { k.Ellipse(100, 330, 241, 299, 80, 40); }, false,
      "Ellipse_Drum_Whole", 1.0},
+    {"Ellipse_Drum_PartialArc_New", DrumStyle,
+     [](Kernel& k) {
+       const int turn = NextTurn();
+       k.Ellipse(100, 330, 241 + turn, 299 + turn, 80, 40);
+     },
+     false, "Ellipse_Drum_Whole", 1.0},
     {"PieSlice_R100", PieStyle, [](Kernel& k) { k.PieSlice(320, 240, 30, 300, 100); }, false, "floor", 20.0},
+    {"PieSlice_R100_New", PieStyle,
+     [](Kernel& k) {
+       const int turn = NextTurn();
+       k.PieSlice(320, 240, 30 + turn, 300 + turn, 100);
+     },
+     false, "floor", 20.0},
     {"GetImage_59x59", BallSquare, [](Kernel& k) { k.GetImage(71, 401, 129, 459, ImageBlock().data()); }, true,
      "floor", 10.0},
 };
@@ -217,13 +241,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void PrintGoals() const {
     std::printf("\n%-26s %10s %16s %10s %8s %14s\n", "case", "ns", "floor (bytes)", "floor ns", "x floor", "goal");
     for (const FloorCase& c : kFloorCases) {
-      const double ns = Time(std::string("BM_") + c.name);
-      const double floor = Time(std::string("BM_Floor_") + c.name + "/");
+      const double ns = Time(std::string("BM_") + c.name, true);
+      const double floor = Time(std::string("BM_Floor_") + c.name + "/", false);
       const std::string bytes = FloorBytes(c);
       std::string goal = "-";
       if (c.against != nullptr) {
         const bool own_floor = std::string(c.against) == "floor";
-        const double base = own_floor ? floor : Time(std::string("BM_") + c.against);
+        const double base = own_floor ? floor : Time(std::string("BM_") + c.against, true);
         char text[64];
         std::snprintf(text, sizeof text, "%.2f x %s (<= %.0f)", base > 0 ? ns / base : 0.0,
                       own_floor ? "floor" : "whole", c.within);
@@ -233,10 +257,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   floor > 0 ? ns / floor : 0.0, goal.c_str());
     }
   }
-  double Time(const std::string& prefix) const {
+  // The least time of the runs named so (or starting so): with repetitions,
+  // the run least disturbed by the rest of the machine.
+  double Time(const std::string& key, bool whole_name) const {
+    double least = 0;
     for (const auto& [name, ns] : times_)
-      if (name.rfind(prefix, 0) == 0) return ns;
-    return 0;
+      if (whole_name ? name == key : name.rfind(key, 0) == 0) least = least > 0 ? std::min(least, ns) : ns;
+    return least;
   }
   static std::string FloorBytes(const FloorCase& c) {
     return std::string(c.copy ? "memcpy " : "memset ") + std::to_string(BytesOf(c));

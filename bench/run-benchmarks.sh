@@ -55,7 +55,8 @@ awk -v min="$min_us" -v med="$median_us" -v show="$show_ms" -v runs="$runs" 'BEG
 
 # --- kernel
 if [[ -x "$build/bench/bench_kernel" ]]; then
-  "$build/bench/bench_kernel" --benchmark_filter='Drum|R100|GetImage' --benchmark_min_time=1 2>/dev/null |
+  "$build/bench/bench_kernel" --benchmark_filter='Drum|R100|GetImage' --benchmark_min_time=0.3 \
+    --benchmark_repetitions=5 2>/dev/null |
     sed -n '/^case /,/^$/p' | sed '/^$/d; s/^/kernel: /'
 fi
 
