@@ -308,14 +308,18 @@ int main(int argc, char** argv) {
   for (const char* scale : {"1", "2", "3"}) measure_rate(std::string("scale ") + scale, scale);
 
   // Start to first frame, over a few starts.
-  std::vector<double> starts;
-  for (int i = 0; i < 5; ++i) {
-    double spawned = 0;
-    if (!Start(run, program, base, &spawned)) Fail("cannot start " + program, run);
-    if (!WaitFor([&] { return FirstPresent(run.trace) > 0; }, 30)) Fail("no first frame", run);
-    starts.push_back(FirstPresent(run.trace) - spawned);
-    run.program.Kill();
-  }
+  const auto measure_starts = [&] {
+    std::vector<double> starts;
+    for (int i = 0; i < 5; ++i) {
+      double spawned = 0;
+      if (!Start(run, program, base, &spawned)) Fail("cannot start " + program, run);
+      if (!WaitFor([&] { return FirstPresent(run.trace) > 0; }, 30)) Fail("no first frame", run);
+      starts.push_back(FirstPresent(run.trace) - spawned);
+      run.program.Kill();
+    }
+    return starts;
+  };
+  const std::vector<double> starts = measure_starts();
 
   double spawned = 0;
   if (!Start(run, program, base, &spawned)) Fail("cannot start " + program, run);
@@ -357,7 +361,9 @@ int main(int argc, char** argv) {
   int wm_discarded = 0;
   FloorFigures wm_floor_clicks;
   const bool have_wm = RunCommand("command -v openbox >/dev/null") && StartWindowManager(wm, base);
+  std::vector<double> wm_starts;
   if (have_wm) {
+    wm_starts = measure_starts();
     measure_rate("fullscreen", "full");
     wm_floor_clicks = MeasureFloor(floor, "2", base, clicks);
     if (!Start(run, program, base, &spawned)) Fail("cannot start " + program, run);
@@ -383,9 +389,12 @@ int main(int argc, char** argv) {
   std::printf("window: clicks are timed from the button event's arrival (SDL's timestamp) to the first frame\n");
   print_clicks("no window manager", latencies, discarded, floor_clicks);
   if (have_wm) print_clicks("openbox          ", wm_latencies, wm_discarded, wm_floor_clicks);
-  std::printf("window: start to first frame    median %6.1f ms   (min %.1f, max %.1f, %zu starts)\n",
-              Median(starts), *std::min_element(starts.begin(), starts.end()),
-              *std::max_element(starts.begin(), starts.end()), starts.size());
+  const auto print_starts = [](const char* what, const std::vector<double>& s) {
+    std::printf("window: start to first frame, %s  median %6.1f ms   (min %.1f, max %.1f, %zu starts)\n", what,
+                Median(s), *std::min_element(s.begin(), s.end()), *std::max_element(s.begin(), s.end()), s.size());
+  };
+  print_starts("no window manager", starts);
+  if (have_wm) print_starts("openbox          ", wm_starts);
   std::printf("window: paused, CPU             %6.2f %% of one core (%.1f s; %.0f wakeups/s)\n", cpu_percent,
               paused_ms / 1000, static_cast<double>(switches) / (paused_ms / 1000));
   std::printf("window: peak memory (VmHWM)     %6.1f MB\n", static_cast<double>(hwm_kb) / 1024.0);
