@@ -75,12 +75,14 @@ struct Case {
   std::string err = {};
   rlim_t file_size_limit = RLIM_INFINITY;  // a disk that fills up after so many bytes a file
   bool as_show = false;  // the show gives the same lines and status for these tickets
+  bool ordinary_user = false;  // file permissions do not stop root: run as "nobody" then
 };
 
 test::RunResult RunIn(const std::string& program, const Folder& f, const std::vector<std::string>& args,
                       const std::optional<std::string>& paper, rlim_t file_size_limit = RLIM_INFINITY,
-                      const std::string& fonts_conf = "") {
+                      const std::string& fonts_conf = "", std::optional<unsigned> user = std::nullopt) {
   test::RunOptions o;
+  o.user = user;
   o.args = args;
   o.cwd = f.dir;
   o.env = test::CleanEnv();
@@ -104,8 +106,13 @@ void RunCase(const Case& c) {
   c.prepare(folder);
   if (c.fonts) WriteWholeFile(folder.Path("fonts.conf"), *c.fonts);
   const std::map<std::string, std::string> before = Snapshot(folder.dir);
-  const test::RunResult r =
-      RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit, c.fonts ? folder.Path("fonts.conf") : "");
+  std::optional<unsigned> user;
+  if (c.ordinary_user && geteuid() == 0) {
+    test::GiveToUnprivilegedUser(folder.dir);
+    user = test::kUnprivilegedUser;
+  }
+  const test::RunResult r = RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit,
+                                  c.fonts ? folder.Path("fonts.conf") : "", user);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
@@ -197,13 +204,40 @@ TEST(CardsErrors, OneClearLineTheRightStatusAndNothingChanged) {
   for (const Case& c : kCases) RunCase(c);
 }
 
-// File permissions do not stop root.
-TEST(CardsErrors, AFolderThatMayNotBeWrittenKeepsTheOldCards) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  RunCase({.what = "an unwritable folder",
+// Whether the ordinary user can run the build's program at all: not from a
+// checkout in a private folder (mktemp -d).
+bool OrdinaryUserCanRunIt() {
+  if (geteuid() != 0) return true;
+  test::RunOptions o;
+  o.user = test::kUnprivilegedUser;
+  o.env = test::CleanEnv();
+  return test::RunProgram(test::CardsBinary(), o).status == 0;  // the usage
+}
+
+// In a folder the user may not write, new cards can only go into an old
+// cards file the user may write; without one, nothing is made.
+TEST(CardsErrors, AFolderThatMayNotBeWritten) {
+  if (!OrdinaryUserCanRunIt()) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  RunCase({.what = "an unwritable folder, no cards yet",
            .args = {"t.bin", "4", "cards.pdf"},
-           .prepare = [](const Folder& f) { ASSERT_EQ(chmod(f.dir.c_str(), 0555), 0); },
-           .err = "Cannot create the cards file \"cards.pdf\": Permission denied\n"});
+           .prepare =
+               [](const Folder& f) {
+                 ASSERT_EQ(unlink(f.Path("cards.pdf").c_str()), 0);
+                 ASSERT_EQ(chmod(f.dir.c_str(), 0555), 0);
+               },
+           .err = "Cannot create the cards file \"cards.pdf\": Permission denied\n",
+           .ordinary_user = true});
+
+  const Folder folder;
+  ASSERT_EQ(chmod(folder.dir.c_str(), 0555), 0);
+  test::GiveToUnprivilegedUser(folder.dir);
+  const test::RunResult r = RunIn(test::CardsBinary(), folder, {"t.bin", "4", "cards.pdf"}, std::nullopt,
+                                  RLIM_INFINITY, "", geteuid() == 0 ? std::optional(test::kUnprivilegedUser) : std::nullopt);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadWholeFile(folder.Path("cards.pdf")).substr(0, 5), "%PDF-") << "the old cards replaced in place";
+  std::map<std::string, std::string> after = Snapshot(folder.dir);
+  after.erase("cards.pdf");
+  EXPECT_EQ(after, (std::map<std::string, std::string>{{"t.bin", ValidTickets()}})) << "nothing else in the folder";
 }
 
 TEST(CardsErrors, NewCardsReplaceOldOnesWhole) {
