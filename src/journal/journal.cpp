@@ -132,7 +132,6 @@ void Snimek(Zaznam& z) {
   z.Cekani = Cekani;
   z.KS = KS;
   z.DelayTime = DelayTime;
-  z.generator = GeneratorState();
   z.hodiny = TheHost().Millis();
   z.den = TheHost().TimeOfDayMs();
 }
@@ -250,7 +249,11 @@ void PoTahu(const StavPrubehu& p) {
   Sleduj(d.z, p);
   Snimek(d.z);
   if (!d.pisar) d.pisar = std::make_unique<DurableWriter>(d.cesta);
-  d.pisar->Put(Zapis(d.z));
+  // The generator's text is long in the making: the writer's thread makes it.
+  d.pisar->Put([z = d.z, generator = GeneratorCopy()]() mutable {
+    z.generator = GeneratorText(generator);
+    return Zapis(z);
+  });
   NahlasSelhani();
 }
 

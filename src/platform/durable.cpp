@@ -129,10 +129,10 @@ DurableWriter::~DurableWriter() {
   thread_.join();
 }
 
-void DurableWriter::Put(std::string bytes) {
+void DurableWriter::Put(std::function<std::string()> make) {
   {
     std::lock_guard lock(mutex_);
-    pending_ = std::move(bytes);
+    pending_ = std::move(make);
   }
   wake_.notify_one();
 }
@@ -144,7 +144,7 @@ void DurableWriter::Flush() {
 
 void DurableWriter::Abandon() {
   std::unique_lock lock(mutex_);
-  pending_.reset();
+  pending_ = nullptr;
   done_.wait(lock, [this] { return !busy_; });
 }
 
@@ -160,11 +160,11 @@ void DurableWriter::Loop() {
   for (;;) {
     wake_.wait(lock, [this] { return pending_ || stop_; });
     if (!pending_) return;
-    const std::string bytes = std::move(*pending_);
-    pending_.reset();
+    const std::function<std::string()> make = std::move(pending_);
+    pending_ = nullptr;
     busy_ = true;
     lock.unlock();
-    std::optional<std::string> why = WriteDurably(path_, bytes);
+    std::optional<std::string> why = WriteDurably(path_, make());
     lock.lock();
     busy_ = false;
     if (why && !failure_) failure_ = std::move(why);

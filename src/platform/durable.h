@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,9 +33,10 @@ bool RemoveFile(const std::string& path);
 void RemoveStaleTemporaries(const std::string& path);
 
 // Writes the latest bytes for one file as WriteDurably does, on a thread of
-// its own, so the caller never waits for the disk: Put hands the bytes over
-// and returns at once, replacing bytes not yet begun. The file on disk is
-// always some whole Put, the last one at most one write behind. (A signal
+// its own, so the caller never waits for the disk: Put hands over a maker of
+// the bytes, called on that thread just before the write, and returns at
+// once, replacing a maker not yet begun. The file on disk is always some
+// whole Put, the last one at most one write behind. (A signal
 // that ends the program waits for a temporary file being made on that
 // thread, so none is left behind.)
 class DurableWriter {
@@ -44,10 +46,10 @@ class DurableWriter {
   DurableWriter(const DurableWriter&) = delete;
   DurableWriter& operator=(const DurableWriter&) = delete;
 
-  void Put(std::string bytes);
+  void Put(std::function<std::string()> make);
   // Waits until every Put so far is on disk (or has failed).
   void Flush();
-  // Drops the bytes not yet begun and waits for the write in progress: the
+  // Drops the maker not yet begun and waits for the write in progress: the
   // file is to go, so nothing more of it need reach the disk.
   void Abandon();
   // The reason of the first failed write, once.
@@ -59,7 +61,7 @@ class DurableWriter {
   const std::string path_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::optional<std::string> pending_;
+  std::function<std::string()> pending_;
   bool busy_ = false;
   bool stop_ = false;
   std::optional<std::string> failure_;

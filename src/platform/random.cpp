@@ -1,6 +1,5 @@
 #include "platform/random.h"
 
-#include <random>
 #include <sstream>
 
 #include "platform/host.h"
@@ -32,9 +31,13 @@ int Random(int n) {
   return static_cast<int>(draw % range);
 }
 
-std::string GeneratorState() {
+std::string GeneratorState() { return GeneratorText(Generator()); }
+
+std::mt19937_64 GeneratorCopy() { return Generator(); }
+
+std::string GeneratorText(const std::mt19937_64& generator) {
   std::ostringstream out;
-  out << Generator();
+  out << generator;
   return out.str();
 }
 

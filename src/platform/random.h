@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 
 namespace tahlos {
@@ -17,6 +18,10 @@ int Random(int n);
 // generator unchanged) for a text that is no state.
 std::string GeneratorState();
 bool RestoreGeneratorState(const std::string& state);
+// The same text in two steps: a copy of the generator as it stands (cheap),
+// made into text later, on another thread if need be.
+std::mt19937_64 GeneratorCopy();
+std::string GeneratorText(const std::mt19937_64& generator);
 bool IsGeneratorState(const std::string& state);
 
 }  // namespace tahlos
