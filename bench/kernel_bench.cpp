@@ -257,8 +257,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   floor > 0 ? ns / floor : 0.0, goal.c_str());
     }
   }
-  // The least time of the runs named so (or starting so): with repetitions,
-  // the run least disturbed by the rest of the machine.
+  // The least time of the runs named so (or starting so): with repetitions
+  // (interleaved at random), the run least disturbed by the rest of the
+  // machine.
   double Time(const std::string& key, bool whole_name) const {
     double least = 0;
     for (const auto& [name, ns] : times_)

@@ -4,7 +4,8 @@
 #             wall time over several runs and show time per wall time
 #             (goal: at least 5000 x real time);
 #   kernel:   the drum's arcs, a pie slice and GetImage, each beside a
-#             memset or memcpy of the same bytes and its goal;
+#             memset or memcpy of the same bytes and its goal (each the
+#             least of 15 repetitions, interleaved at random);
 #   window:   (under a private Xvfb, played with xdotool) frames per second
 #             while the show animates at scales 1 to 3 and fullscreen (goal:
 #             the display's rate, 60 +- 1), start to first frame, CPU while
@@ -55,8 +56,8 @@ awk -v min="$min_us" -v med="$median_us" -v show="$show_ms" -v runs="$runs" 'BEG
 
 # --- kernel
 if [[ -x "$build/bench/bench_kernel" ]]; then
-  "$build/bench/bench_kernel" --benchmark_filter='Drum|R100|GetImage' --benchmark_min_time=0.3 \
-    --benchmark_repetitions=5 2>/dev/null |
+  "$build/bench/bench_kernel" --benchmark_filter='Drum|R100|GetImage' --benchmark_min_time=0.1 \
+    --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true 2>/dev/null |
     sed -n '/^case /,/^$/p' | sed '/^$/d; s/^/kernel: /'
 fi
 
