@@ -59,16 +59,21 @@ void Unblock(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// What every ending puts right: no temporary file stays, the terminal is its own again.
+void PutRightBeforeTheEnd() {
+  AwaitTheMaking();
+  for (int i = 0; i < kTempSlots; ++i)
+    if (temp_slots[i].load() == kInUse) ::unlink(temp_paths[i]);
+  GiveTerminalBack();
+}
+
 extern "C" void OnEndSignal(int sig) {
   ending.store(1);
   if (making_here) {
     waiting_signal.store(sig);
     return;
   }
-  AwaitTheMaking();
-  for (int i = 0; i < kTempSlots; ++i)
-    if (temp_slots[i].load() == kInUse) ::unlink(temp_paths[i]);
-  GiveTerminalBack();
+  PutRightBeforeTheEnd();
   signal(sig, SIG_DFL);
   Unblock(sig);
   raise(sig);
@@ -105,6 +110,14 @@ extern "C" void OnSuspend(int sig) {
 void InstallStopHandlers() {
   for (int sig : kEndSignals) Handle(sig, OnEndSignal);
   Handle(SIGTSTP, OnSuspend);
+}
+
+void EndAtOnce(const char* why, int status) {
+  ending.store(1);
+  PutRightBeforeTheEnd();
+  (void)!::write(STDERR_FILENO, why, std::strlen(why));
+  (void)!::write(STDERR_FILENO, "\n", 1);
+  ::_exit(status);
 }
 
 void ReleaseInterruptSignals() {

@@ -15,6 +15,12 @@ void InstallStopHandlers();
 // turns them into a quit request of its own.
 void ReleaseInterruptSignals();
 
+// Ends the program at once with status, putting right what an ending signal
+// does (temporary files, the terminal) and running nothing else: for when
+// the rest of the program can no longer be trusted to end, such as a lost
+// window system that would hang any call into it. why goes to stderr first.
+[[noreturn]] void EndAtOnce(const char* why, int status);
+
 // A temporary file in progress: removed on such a signal until forgotten.
 // Returns a ticket for ForgetTempFile, or -1 when too many are in progress.
 // Make and remember it within a TempFileInTheMaking, so that a signal on any

@@ -24,6 +24,7 @@
 #include "platform/png.h"
 #include "platform/script_player.h"
 #include "platform/signals.h"
+#include "platform/x11_lost.h"
 
 namespace tahlos {
 
@@ -480,6 +481,9 @@ bool WindowHost::StartVideo(std::string& why) {
     return false;
   }
   video_started_ = true;
+  if (const char* name = SDL_GetCurrentVideoDriver(); name != nullptr && std::string_view(name) == "x11") {
+    EndWhenTheX11DisplayIsLost();
+  }
   sigaction(SIGINT, nullptr, &window_signals_[0]);
   sigaction(SIGTERM, nullptr, &window_signals_[1]);
   const char* driver = SDL_GetCurrentVideoDriver();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,39 @@ TEST(JournalInWindow, CtrlCAtTheQuestionBeforeTheWindowEndsTheProgramAndKeepsThe
   EXPECT_EQ(show.status(), 128 + SIGINT);
   close(held);
   EXPECT_EQ(tahlos::test::ReadWholeFile(dir + "/t.bin.show"), journal);
+}
+
+// The X server goes away in the middle of the show (it ends, the remote
+// session drops): the show ends at once with one line instead of waiting on
+// the lost display for ever, leaves no temporary file, and its journal stays
+// for the next start.
+TEST(JournalInWindow, WhenTheDisplayGoesAwayTheShowEndsAndKeepsItsJournal) {
+  const std::string dir = tahlos::test::MakeTempDir();
+  auto x = std::make_unique<XServer>();
+  const std::string why = x->Start(dir + "/xvfb.log");
+  if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+  x->UseForChildren();
+  ASSERT_EQ(Headless(dir, {{"TAHLOS_TIMEOUT_MS", "1"}}, {"init"}).status, 3);
+  const std::string journal = dir + "/t.bin.show";
+  std::filesystem::remove(journal);
+  Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", std::to_string(kTickets), dir + "/t.bin"},
+                   {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_SOUND=off", "TAHLOS_OPERATOR=auto",
+                    "TAHLOS_CLOCK_RATE=64", "TAHLOS_JOURNAL=" + journal},
+                   dir + "/err.txt"));
+  ASSERT_TRUE(show.Started());
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(journal); }, 60))
+      << "no draw was journaled: " << ReadAll(dir + "/err.txt");
+  x.reset();
+  ASSERT_TRUE(WaitFor([&] { return show.Exited(); }, 10)) << "the show hung on the lost display";
+  EXPECT_EQ(show.status(), 1);
+  EXPECT_NE(ReadAll(dir + "/err.txt").find("the display went away"), std::string::npos) << ReadAll(dir + "/err.txt");
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().filename().string().rfind(".t.bin.show.", 0), 0u) << "a temporary file left: " << e.path();
+  // The next start takes the show up again from its journal.
+  const tahlos::test::RunResult again =
+      Headless(dir, {{"TAHLOS_RESUME", "yes"}, {"TAHLOS_TIMEOUT_MS", "20000"}, {"TAHLOS_JOURNAL", journal}});
+  EXPECT_EQ(again.err.find("Journal"), std::string::npos) << again.err;
+  EXPECT_EQ(again.status, 3);
 }
 
 }  // namespace
