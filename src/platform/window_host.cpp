@@ -315,8 +315,9 @@ class WindowHost final : public HostBase {
     if (CanPresent() && Changed() && UntilNextFrameUs() == 0) Present();
   }
   void Present();
-  void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
-                  const std::array<uint32_t, 16>& lut) const;
+  void FitTexture();
+  void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor, const std::array<uint32_t, 16>& lut,
+                  int scale) const;
 
   Settings settings_;
   ScriptPlayer script_;
@@ -331,6 +332,7 @@ class WindowHost final : public HostBase {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  int texture_scale_ = 1;  // the texture holds the picture enlarged this many times
   bool video_started_ = false;
   // SIGINT and SIGTERM as SDL takes them (a quit request), for when the
   // window opens; until then the program's own handlers have them.
@@ -571,6 +573,7 @@ void WindowHost::CloseWindow() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   texture_ = nullptr;
+  texture_scale_ = 1;
   renderer_ = nullptr;
   window_ = nullptr;
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -840,15 +843,29 @@ void WindowHost::Present() {
   const CursorView cursor = Cursor();
   void* raw = nullptr;
   int pitch = 0;
+  FitTexture();
   if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
+    const int scale = texture_scale_;
+    std::array<uint64_t, 16> pairs{};  // two pixels of each colour, for scale 2
+    for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = uint64_t{lut[i]} << 32 | lut[i];
     const uint8_t* src = Gr().Pixels();
     const uint32_t* colour = lut.data();
     for (int y = 0; y < kScreenH; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-      for (int x = 0; x < kScreenW; ++x) row[x] = colour[src[x] & 15];
+      auto* first = static_cast<uint8_t*>(raw) + static_cast<size_t>(y) * scale * pitch;
+      auto* row = reinterpret_cast<uint32_t*>(first);
+      if (scale == 1) {
+        for (int x = 0; x < kScreenW; ++x) row[x] = colour[src[x] & 15];
+      } else if (scale == 2) {
+        for (int x = 0; x < kScreenW; ++x) std::memcpy(row + 2 * x, &pairs[src[x] & 15], sizeof(uint64_t));
+        std::memcpy(first + pitch, first, sizeof(uint32_t) * kScreenW * 2);
+      } else {
+        for (int x = 0; x < kScreenW; ++x)
+          for (int k = 0; k < scale; ++k) row[x * scale + k] = colour[src[x] & 15];
+        for (int k = 1; k < scale; ++k) std::memcpy(first + k * pitch, first, sizeof(uint32_t) * kScreenW * scale);
+      }
       src += kScreenW;
     }
-    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut);
+    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut, scale);
     SDL_UnlockTexture(texture_);
   }
   // The software renderer keeps its picture between frames, and ours
@@ -874,17 +891,38 @@ void WindowHost::Present() {
   Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
 }
 
+// The software renderer stretches a picture slowly: at a whole scale (up to
+// 4, for the memory) the texture is made the size the picture is shown at
+// and filled enlarged, so that the renderer only copies it.
+void WindowHost::FitTexture() {
+  constexpr int kMostEnlarged = 4;
+  int scale = 1;
+  if (keeps_frame_) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    const int whole = static_cast<int>(sx);
+    if (whole >= 1 && whole <= kMostEnlarged && static_cast<float>(whole) == sx && sx == sy) scale = whole;
+  }
+  if (scale == texture_scale_) return;
+  SDL_Texture* fitted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          kScreenW * scale, kScreenH * scale);
+  if (fitted == nullptr) return;  // the one it has still shows the picture, stretched
+  SDL_DestroyTexture(texture_);
+  texture_ = fitted;
+  texture_scale_ = scale;
+}
+
 // The mouse driver's rule, on palette indices: (screen AND screen mask) XOR
-// cursor mask, so a cursor bit over a kept pixel inverts its colour.
+// cursor mask, so a cursor bit over a kept pixel inverts its colour. Each
+// pixel of it is scale x scale pixels of the texture.
 void WindowHost::DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
-                            const std::array<uint32_t, 16>& lut) const {
+                            const std::array<uint32_t, 16>& lut, int scale) const {
   const uint8_t* fb = Gr().Pixels();
   for (int row = 0; row < 16; ++row) {
     const int y = cursor.y - cursor.hot_y + row;
     if (y < 0 || y >= kScreenH) continue;
     const uint16_t screen_mask = cursor.masks[row];
     const uint16_t cursor_mask = cursor.masks[16 + row];
-    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + y * pitch);
     for (int col = 0; col < 16; ++col) {
       const int x = cursor.x - cursor.hot_x + col;
       if (x < 0 || x >= kScreenW) continue;
@@ -892,7 +930,10 @@ void WindowHost::DrawCursor(uint32_t* pixels, int pitch, const CursorView& curso
       uint8_t index = fb[y * kScreenW + x] & 15;
       if (((screen_mask >> bit) & 1) == 0) index = 0;
       if (((cursor_mask >> bit) & 1) != 0) index ^= 15;
-      out[x] = lut[index];
+      for (int dy = 0; dy < scale; ++dy) {
+        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + (y * scale + dy) * pitch);
+        for (int dx = 0; dx < scale; ++dx) out[x * scale + dx] = lut[index];
+      }
     }
   }
 }

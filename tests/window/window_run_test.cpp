@@ -85,12 +85,13 @@ class WindowRun : public ::testing::Test {
   // Moves the pointer onto framebuffer pixel (x, y) of the window at scale 2
   // and waits until the probe has seen it there.
   // (origin_x, origin_y): where the picture starts in the window.
-  void MoveTo(int x, int y, int origin_x = 0, int origin_y = 0) {
+  void MoveTo(int x, int y, int origin_x = 0, int origin_y = 0, int scale = 2) {
     const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y);
     const auto lines_before = Lines(ReadAll(log_));
     const auto before = std::count(lines_before.begin(), lines_before.end(), seen);
-    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " + std::to_string(origin_x + 2 * x + 1) +
-                           " " + std::to_string(origin_y + 2 * y + 1)));
+    ASSERT_TRUE(RunCommand("xdotool mousemove --window " + window_ + " " +
+                           std::to_string(origin_x + scale * x + scale / 2) + " " +
+                           std::to_string(origin_y + scale * y + scale / 2)));
     ASSERT_TRUE(WaitFor([&] {
       const auto lines = Lines(ReadAll(log_));
       return std::count(lines.begin(), lines.end(), seen) > before;
@@ -191,7 +192,8 @@ struct PixelExpect {
 // Waits until the window, of the given size, shows each framebuffer pixel as
 // a 2x2 block at its place after the origin; says what differs if not.
 std::string WaitForPicture(const std::string& window, int width, int height, int origin_x, int origin_y,
-                           const std::vector<PixelExpect>& picture, const std::vector<PixelExpect>& window_pixels) {
+                           const std::vector<PixelExpect>& picture, const std::vector<PixelExpect>& window_pixels,
+                           int scale = 2) {
   WindowDump dump;
   std::string mismatch;
   auto differs = [&](int wx, int wy, uint32_t rgb, const char* what, int x, int y) {
@@ -209,8 +211,9 @@ std::string WaitForPicture(const std::string& window, int width, int height, int
           return false;
         }
         for (const auto& e : picture) {
-          for (int d = 0; d < 4; ++d) {
-            if (differs(origin_x + 2 * e.x + d % 2, origin_y + 2 * e.y + d / 2, e.rgb, "framebuffer", e.x, e.y))
+          for (int d = 0; d < scale * scale; ++d) {
+            if (differs(origin_x + scale * e.x + d % scale, origin_y + scale * e.y + d / scale, e.rgb, "framebuffer",
+                        e.x, e.y))
               return false;
           }
         }
@@ -250,6 +253,17 @@ TEST_F(WindowRun, ShowsThePictureScaledWithTheCursorOverIt) {
       {kOriginX + 1280, kOriginY + 959, kBlack}, {kOriginX + 1279, kOriginY + 960, kBlack},
       {0, 0, kBlack}, {1499, 999, kBlack},
   };
+  EXPECT_EQ(WaitForPicture(window_, 1500, 1000, kOriginX, kOriginY, picture, bars), "");
+
+  // Made smaller, the picture is shown at scale 1, and made larger again at 2.
+  ASSERT_TRUE(RunCommand("xdotool windowsize " + window_ + " 1000 700"));
+  constexpr int kSmallX = (1000 - 640) / 2, kSmallY = (700 - 480) / 2;
+  MoveTo(10, 10, kSmallX, kSmallY, 1);
+  MoveTo(200, 200, kSmallX, kSmallY, 1);
+  EXPECT_EQ(WaitForPicture(window_, 1000, 700, kSmallX, kSmallY, picture, {{kSmallX - 1, kSmallY, kBlack}}, 1), "");
+  ASSERT_TRUE(RunCommand("xdotool windowsize " + window_ + " 1500 1000"));
+  MoveTo(10, 10, kOriginX, kOriginY);
+  MoveTo(200, 200, kOriginX, kOriginY);
   EXPECT_EQ(WaitForPicture(window_, 1500, 1000, kOriginX, kOriginY, picture, bars), "");
 }
 
