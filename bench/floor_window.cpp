@@ -1,8 +1,9 @@
 // The floor of the window figures: the least an SDL2 window does to show the
-// show's picture the way the window host does (software renderer, a 640x480
-// ARGB streaming texture filled from palette indices, scaled by a whole
-// number or fullscreen), presenting on a fixed grid of the display's period
-// while a square moves, and at once when a button is pressed (which turns
+// show's picture the way the window host does (software renderer, an ARGB
+// streaming texture filled from palette indices; at a whole scale up to 4 it
+// is the size the picture is shown at and filled enlarged, so the renderer
+// only copies it), presenting on a fixed grid of the display's period while
+// a square moves, and at once when a button is pressed (which turns
 // the pixel at (100, 420) red, as the STOP sign does). It writes trace lines
 // as TAHLOS_TRACE does: "MS present C" and "MS button-down B".
 // Usage: floor_window TRACE SCALE|full
@@ -46,9 +47,8 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_RenderSetLogicalSize(renderer, kW, kH);
   SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
-  if (texture == nullptr) return 1;
+  SDL_Texture* texture = nullptr;
+  int enlarged = 0;
   SDL_DisplayMode mode;
   double period_ms = 1000.0 / 60;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) period_ms = 1000.0 / mode.refresh_rate;
@@ -81,12 +81,24 @@ int main(int argc, char** argv) {
     ++square;
     std::memset(&screen[(square % kH) * kW], 14, kW);
     screen[420 * kW + 100] = stop ? 4 : 1;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    const int s = sx >= 1 && sx <= 4 && sx == static_cast<int>(sx) && sx == sy ? static_cast<int>(sx) : 1;
+    if (s != enlarged) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kW * s, kH * s);
+      if (texture == nullptr) return 1;
+      enlarged = s;
+    }
     void* raw = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &raw, &pitch) == 0) {
       for (int y = 0; y < kH; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-        for (int x = 0; x < kW; ++x) row[x] = palette[screen[y * kW + x] & 15];
+        auto* first = static_cast<uint8_t*>(raw) + static_cast<size_t>(y) * s * pitch;
+        auto* row = reinterpret_cast<uint32_t*>(first);
+        for (int x = 0; x < kW; ++x)
+          for (int k = 0; k < s; ++k) row[x * s + k] = palette[screen[y * kW + x] & 15];
+        for (int k = 1; k < s; ++k) std::memcpy(first + k * pitch, first, sizeof(uint32_t) * kW * s);
       }
       SDL_UnlockTexture(texture);
     }
