@@ -316,6 +316,7 @@ class WindowHost final : public HostBase {
   }
   void Present();
   void FitTexture();
+  void Paint(uint8_t* pixels, int pitch, const std::array<uint32_t, 16>& lut) const;
   void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor, const std::array<uint32_t, 16>& lut,
                   int scale) const;
 
@@ -483,12 +484,10 @@ bool WindowHost::StartVideo(std::string& why) {
     return false;
   }
   video_started_ = true;
-  if (const char* name = SDL_GetCurrentVideoDriver(); name != nullptr && std::string_view(name) == "x11") {
-    EndWhenTheX11DisplayIsLost();
-  }
   sigaction(SIGINT, nullptr, &window_signals_[0]);
   sigaction(SIGTERM, nullptr, &window_signals_[1]);
   const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") EndWhenTheX11DisplayIsLost();
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   if (!VideoDriverShowsWindow(driver ? driver : "", requested ? requested : "")) {
     why = std::string("no window system to show a window on (SDL offers only its '") + (driver ? driver : "") +
@@ -845,27 +844,8 @@ void WindowHost::Present() {
   int pitch = 0;
   FitTexture();
   if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
-    const int scale = texture_scale_;
-    std::array<uint64_t, 16> pairs{};  // two pixels of each colour, for scale 2
-    for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = uint64_t{lut[i]} << 32 | lut[i];
-    const uint8_t* src = Gr().Pixels();
-    const uint32_t* colour = lut.data();
-    for (int y = 0; y < kScreenH; ++y) {
-      auto* first = static_cast<uint8_t*>(raw) + static_cast<size_t>(y) * scale * pitch;
-      auto* row = reinterpret_cast<uint32_t*>(first);
-      if (scale == 1) {
-        for (int x = 0; x < kScreenW; ++x) row[x] = colour[src[x] & 15];
-      } else if (scale == 2) {
-        for (int x = 0; x < kScreenW; ++x) std::memcpy(row + 2 * x, &pairs[src[x] & 15], sizeof(uint64_t));
-        std::memcpy(first + pitch, first, sizeof(uint32_t) * kScreenW * 2);
-      } else {
-        for (int x = 0; x < kScreenW; ++x)
-          for (int k = 0; k < scale; ++k) row[x * scale + k] = colour[src[x] & 15];
-        for (int k = 1; k < scale; ++k) std::memcpy(first + k * pitch, first, sizeof(uint32_t) * kScreenW * scale);
-      }
-      src += kScreenW;
-    }
-    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut, scale);
+    Paint(static_cast<uint8_t*>(raw), pitch, lut);
+    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut, texture_scale_);
     SDL_UnlockTexture(texture_);
   }
   // The software renderer keeps its picture between frames, and ours
@@ -889,6 +869,31 @@ void WindowHost::Present() {
   }
   constexpr int kStopX = 100, kStopY = 420;
   Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
+}
+
+// The framebuffer's palette indices as colours, each pixel texture_scale_
+// times over in both directions.
+void WindowHost::Paint(uint8_t* pixels, int pitch, const std::array<uint32_t, 16>& lut) const {
+  const int scale = texture_scale_;
+  std::array<uint64_t, 16> pairs{};  // two pixels of each colour, for scale 2
+  for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = uint64_t{lut[i]} << 32 | lut[i];
+  const uint8_t* src = Gr().Pixels();
+  const size_t row_bytes = sizeof(uint32_t) * kScreenW * scale;
+  for (int y = 0; y < kScreenH; ++y, src += kScreenW) {
+    uint8_t* first = pixels + static_cast<size_t>(y) * scale * pitch;
+    auto* row = reinterpret_cast<uint32_t*>(first);
+    if (scale == 1) {
+      for (int x = 0; x < kScreenW; ++x) row[x] = lut[src[x] & 15];
+      continue;
+    }
+    if (scale == 2) {
+      for (int x = 0; x < kScreenW; ++x) std::memcpy(row + 2 * x, &pairs[src[x] & 15], sizeof(uint64_t));
+    } else {
+      for (int x = 0; x < kScreenW; ++x)
+        for (int k = 0; k < scale; ++k) row[x * scale + k] = lut[src[x] & 15];
+    }
+    for (int k = 1; k < scale; ++k) std::memcpy(first + k * pitch, first, row_bytes);
+  }
 }
 
 // The software renderer stretches a picture slowly: at a whole scale (up to
