@@ -91,7 +91,11 @@ class PresenterWindow : public ::testing::Test {
   bool Until(F condition, double seconds = 30) {
     return WaitFor([&] { return condition(Last()); }, seconds);
   }
-  std::string Where() { return "state: " + Last().dump().substr(0, 300) + "; stderr: " + ReadAll(err_); }
+  std::string Where() {
+    const json last = Last();
+    return "mode " + last.value("mode", std::string("?")) + ", state: " + last.dump().substr(0, 300) +
+           "; stderr: " + ReadAll(err_);
+  }
 
   uint32_t Pixel(int x, int y) {
     WindowDump dump;
@@ -120,8 +124,18 @@ TEST_F(PresenterWindow, RunsAWholeShowFromTheOperatorsWindow) {
   ASSERT_TRUE(Until(mode("paused"))) << Where();
 
   // A right click goes on, a left click pauses in the wait after a draw, a right click resumes.
+  // The show also pauses by itself after a draw now and then (a die thrown,
+  // a figure paid: the tickets are new each time): a right click goes on
+  // from there too.
   Click(3, 1200, 740);
-  ASSERT_TRUE(Until(mode("running"))) << Where();
+  const auto own_pause = [](const json& s) { return s.value("mode", "") == "paused" && s.value("draws", 0) > 0; };
+  bool running = false;
+  for (int attempt = 0; attempt < 5 && !running; ++attempt) {
+    ASSERT_TRUE(Until([&](const json& s) { return mode("running")(s) || own_pause(s); })) << Where();
+    running = mode("running")(Last());
+    if (!running) Click(3, 1200, 740);
+  }
+  ASSERT_TRUE(running) << Where();
   // A click while the ball rises is read by nobody and gone, as in the show
   // window: the operator clicks again.
   bool paused = false;
