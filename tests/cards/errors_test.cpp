@@ -106,11 +106,7 @@ void RunCase(const Case& c) {
   c.prepare(folder);
   if (c.fonts) WriteWholeFile(folder.Path("fonts.conf"), *c.fonts);
   const std::map<std::string, std::string> before = Snapshot(folder.dir);
-  std::optional<unsigned> user;
-  if (c.ordinary_user && geteuid() == 0) {
-    test::GiveToUnprivilegedUser(folder.dir);
-    user = test::kUnprivilegedUser;
-  }
+  const std::optional<unsigned> user = c.ordinary_user ? test::AsOrdinaryUser(folder.dir) : std::nullopt;
   const test::RunResult r = RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit,
                                   c.fonts ? folder.Path("fonts.conf") : "", user);
   EXPECT_EQ(r.status, c.status);
@@ -204,20 +200,10 @@ TEST(CardsErrors, OneClearLineTheRightStatusAndNothingChanged) {
   for (const Case& c : kCases) RunCase(c);
 }
 
-// Whether the ordinary user can run the build's program at all: not from a
-// checkout in a private folder (mktemp -d).
-bool OrdinaryUserCanRunIt() {
-  if (geteuid() != 0) return true;
-  test::RunOptions o;
-  o.user = test::kUnprivilegedUser;
-  o.env = test::CleanEnv();
-  return test::RunProgram(test::CardsBinary(), o).status == 0;  // the usage
-}
-
 // In a folder the user may not write, new cards can only go into an old
 // cards file the user may write; without one, nothing is made.
 TEST(CardsErrors, AFolderThatMayNotBeWritten) {
-  if (!OrdinaryUserCanRunIt()) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  if (!test::OrdinaryUserCanRun(test::CardsBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
   RunCase({.what = "an unwritable folder, no cards yet",
            .args = {"t.bin", "4", "cards.pdf"},
            .prepare =
@@ -230,9 +216,8 @@ TEST(CardsErrors, AFolderThatMayNotBeWritten) {
 
   const Folder folder;
   ASSERT_EQ(chmod(folder.dir.c_str(), 0555), 0);
-  test::GiveToUnprivilegedUser(folder.dir);
   const test::RunResult r = RunIn(test::CardsBinary(), folder, {"t.bin", "4", "cards.pdf"}, std::nullopt,
-                                  RLIM_INFINITY, "", geteuid() == 0 ? std::optional(test::kUnprivilegedUser) : std::nullopt);
+                                  RLIM_INFINITY, "", test::AsOrdinaryUser(folder.dir));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadWholeFile(folder.Path("cards.pdf")).substr(0, 5), "%PDF-") << "the old cards replaced in place";
   std::map<std::string, std::string> after = Snapshot(folder.dir);

@@ -137,10 +137,7 @@ void RunCase(const Case& c, bool ordinary_user = false) {
   c.prepare(folder);
   const std::map<std::string, std::string> before = Snapshot(folder.dir);
   test::RunOptions o;
-  if (ordinary_user && geteuid() == 0) {
-    test::GiveToUnprivilegedUser(folder.dir);
-    o.user = test::kUnprivilegedUser;
-  }
+  if (ordinary_user) o.user = test::AsOrdinaryUser(folder.dir);
   o.args = c.args;
   o.cwd = folder.dir;
   o.stdout_path = c.stdout_path;
@@ -545,17 +542,8 @@ const Case kPermissionCases[] = {
      .err = "TAHLOS_CUELOG: cannot open '{dir}/cues.txt': Permission denied\n"},
 };
 
-// Whether the build's program can be run as an ordinary user at all (its
-// folders may be closed to others).
-bool OrdinaryUserCanRunIt() {
-  if (geteuid() != 0) return true;
-  test::RunOptions o;
-  o.user = test::kUnprivilegedUser;
-  return test::RunProgram(test::TahlosBinary(), o).status == 0;
-}
-
 TEST(BadInput, FilesTheUserMayNotReadOrWrite) {
-  if (!OrdinaryUserCanRunIt()) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  if (!test::OrdinaryUserCanRun(test::TahlosBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
   for (const Case& c : kPermissionCases) RunCase(c, true);
 }
 
@@ -591,11 +579,10 @@ void RunInPlaceCase(const InPlaceCase& c) {
   SCOPED_TRACE(c.what);
   const Folder folder;
   c.prepare(folder);
-  if (c.ordinary_user && geteuid() == 0) test::GiveToUnprivilegedUser(folder.dir);
+  test::RunOptions o;
+  if (c.ordinary_user) o.user = test::AsOrdinaryUser(folder.dir);
   std::map<std::string, std::string> before = Snapshot(folder.dir);
   const ino_t inode = Inode(folder.Path(c.file));
-  test::RunOptions o;
-  if (c.ordinary_user && geteuid() == 0) o.user = test::kUnprivilegedUser;
   o.cwd = folder.dir;
   o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_DRIVE_D", folder.dir}, {"TAHLOS_INPUT", folder.Path("quit.script")},
            {"NO_COLOR", "1"}};
@@ -666,7 +653,7 @@ const InPlaceCase kInPlaceCases[] = {
 TEST(FilesReplaced, InPlaceWhereARenameWouldNotDo) {
   std::string skipped;
   for (const InPlaceCase& c : kInPlaceCases) {
-    if (c.ordinary_user && !OrdinaryUserCanRunIt()) {
+    if (c.ordinary_user && !test::OrdinaryUserCanRun(test::TahlosBinary())) {
       if (!skipped.empty()) skipped += "; ";
       skipped += c.what;
       continue;

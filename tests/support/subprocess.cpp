@@ -178,6 +178,19 @@ void GiveToUnprivilegedUser(const std::string& dir) {
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) give(e.path());
 }
 
+std::optional<unsigned> AsOrdinaryUser(const std::string& dir) {
+  if (geteuid() != 0) return std::nullopt;
+  GiveToUnprivilegedUser(dir);
+  return kUnprivilegedUser;
+}
+
+bool OrdinaryUserCanRun(const std::string& program) {
+  if (geteuid() != 0) return true;
+  RunOptions o;
+  o.user = kUnprivilegedUser;
+  return RunProgram(program, o).status == 0;
+}
+
 std::string TahlosBinary() { return std::string(TAHLOS_BINARY_DIR) + "/tahlos"; }
 
 std::string MakeTempDir() {

@@ -42,6 +42,16 @@ constexpr unsigned kUnprivilegedUser = 65534;
 // Gives a folder and everything in it to that user.
 void GiveToUnprivilegedUser(const std::string& dir);
 
+// For a run as an ordinary user, for what root's rights would hide: as root,
+// gives the folder to that user and returns its id for RunOptions::user;
+// anyone else is an ordinary user already.
+std::optional<unsigned> AsOrdinaryUser(const std::string& dir);
+
+// Whether an ordinary user can run the program at all (its usage, without
+// arguments, ends with status 0): a checkout in a private folder (mktemp -d)
+// keeps others away from the build.
+bool OrdinaryUserCanRun(const std::string& program);
+
 // The program under test: the build's tahlos binary.
 std::string TahlosBinary();
 
