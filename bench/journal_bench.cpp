@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "draw/tah.h"
 #include "entry/losy.h"
 #include "entry/vytvor_losy.h"
 #include "journal/journal.h"
 #include "journal/zaznam.h"
-#include "platform/durable.h"
-#include "platform/settings.h"
+#include "platform/io/durable.h"
+#include "platform/runtime/settings.h"
 
 namespace tahlos {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos {
 namespace {

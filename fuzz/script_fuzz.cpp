@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/script.h"
+#include "platform/input/script.h"
 
 namespace {
 

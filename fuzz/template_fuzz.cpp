@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/works.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/losy.h"
-#include "platform/halt.h"
+#include "platform/runtime/halt.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "base/cue.h"
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace tahlos {
 

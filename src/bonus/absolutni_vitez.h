@@ -1,6 +1,6 @@
 #pragma once
 
-#include "draw/globals.h"
+#include "base/globals.h"
 
 namespace tahlos {
 

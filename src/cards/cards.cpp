@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos {
 

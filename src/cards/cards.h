@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
+#include "platform/runtime/settings.h"
 
 namespace tahlos {
 

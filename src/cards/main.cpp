@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "cards/cards.h"
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/soubor_losu.h"
-#include "platform/files.h"
-#include "platform/halt.h"
-#include "platform/settings.h"
-#include "platform/signals.h"
+#include "platform/io/files.h"
+#include "platform/runtime/halt.h"
+#include "platform/runtime/settings.h"
+#include "platform/runtime/signals.h"
 
 namespace tahlos {
 namespace {

@@ -5,13 +5,14 @@
 #include "base/cue.h"
 #include "base/nastr.h"
 #include "bonus/bonus.h"
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "draw/tah.h"
 #include "figures/detektory.h"
 #include "figures/kostka.h"
-#include "platform/random.h"
+#include "platform/host/random.h"
 #include "screen/cekej.h"
 #include "screen/deska.h"
+#include "screen/svetla.h"
 #include "screen/dzban.h"
 
 namespace tahlos {

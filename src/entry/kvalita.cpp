@@ -1,8 +1,8 @@
 #include "entry/kvalita.h"
 
 #include "base/nastr.h"
-#include "draw/globals.h"
-#include "platform/console.h"
+#include "base/globals.h"
+#include "platform/io/console.h"
 #include "units/universa.h"
 
 namespace tahlos {

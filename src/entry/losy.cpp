@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "draw/globals.h"
-#include "platform/console.h"
-#include "platform/halt.h"
+#include "base/globals.h"
+#include "platform/io/console.h"
+#include "platform/runtime/halt.h"
 
 namespace tahlos {
 

@@ -1,6 +1,6 @@
 #include "entry/tahlos.h"
-#include "platform/watch.h"
-#include "state/beside.h"
+#include "platform/host/watch.h"
+#include "entry/beside.h"
 
 int main(int argc, char** argv) {
   tahlos::SetBesideMaker(tahlos::MakeBeside);

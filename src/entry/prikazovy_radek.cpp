@@ -1,6 +1,6 @@
 #include "entry/prikazovy_radek.h"
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "screen/score.h"
 
 namespace tahlos {

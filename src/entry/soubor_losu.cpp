@@ -1,8 +1,8 @@
 #include "entry/soubor_losu.h"
 
 #include "base/nastr.h"
-#include "draw/globals.h"  // the ticket's constants only
-#include "platform/files.h"
+#include "base/globals.h"  // the ticket's constants only
+#include "platform/io/files.h"
 
 namespace tahlos {
 

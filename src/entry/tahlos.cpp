@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "base/nastr.h"
-#include "draw/globals.h"
+#include "base/globals.h"
+#include "draw/tah.h"
 #include "draw/hlavni_prubeh.h"
 #include "entry/kvalita.h"
 #include "entry/losy.h"
@@ -16,13 +17,13 @@
 #include "entry/vytvor_losy.h"
 #include "entry/works.h"
 #include "journal/journal.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/halt.h"
-#include "platform/host.h"
-#include "platform/printer.h"
-#include "platform/random.h"
-#include "platform/settings.h"
+#include "platform/io/console.h"
+#include "platform/io/files.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/host.h"
+#include "platform/io/printer.h"
+#include "platform/host/random.h"
+#include "platform/runtime/settings.h"
 #include "screen/dzban.h"
 #include "screen/komponenty.h"
 #include "screen/score.h"
@@ -177,6 +178,7 @@ int TahlosMain(int argc, const char* const* argv) {
     host = true;
     StartConsole();
     ResetGlobals();
+    PozorujTahy(nullptr);
     Soubor.clear();
     Prubeh(Parametry(argc, argv));
   } catch (const Halt& h) {

@@ -1,8 +1,8 @@
 #include "entry/tisk.h"
 
 #include "base/nastr.h"
-#include "draw/globals.h"
-#include "platform/printer.h"
+#include "base/globals.h"
+#include "platform/io/printer.h"
 
 namespace tahlos {
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstdint>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/losy.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/halt.h"
-#include "platform/random.h"
+#include "platform/io/console.h"
+#include "platform/io/files.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/random.h"
 
 namespace tahlos {
 

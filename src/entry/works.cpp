@@ -5,10 +5,10 @@
 
 #include "base/cue.h"
 #include "base/nastr.h"
-#include "draw/globals.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/halt.h"
+#include "base/globals.h"
+#include "platform/io/console.h"
+#include "platform/io/files.h"
+#include "platform/runtime/halt.h"
 
 namespace tahlos {
 

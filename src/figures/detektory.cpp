@@ -3,10 +3,10 @@
 #include <string>
 
 #include "base/nastr.h"
-#include "draw/globals.h"
-#include "figures/svetla.h"
+#include "base/globals.h"
+#include "screen/svetla.h"
 #include "figures/vzory.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/score.h"
 #include "screen/zvuky.h"
 
@@ -92,17 +92,6 @@ uint8_t PocetCekajicichNaBingo() {
     if (PocetZaplnenychPoli(static_cast<uint8_t>(t)) == 24) ++n;
   }
   return n;
-}
-
-void Cekajici(uint8_t Poc) {
-  // Blank the inside of the ring, then write the new count.
-  SetFillStyle(SolidFill, Black);
-  SetColor(Black);
-  FillEllipse(598, 356, 16, 16);
-  SetColor(Yellow);
-  SetTextStyle(LCOMFont, HorizDir, 3);
-  SetTextJustify(CenterText, CenterText);
-  OutTextXY(598, 351, NaStr(Poc));
 }
 
 }  // namespace tahlos

@@ -1,4 +1,4 @@
-// The once-per-game figures, their award, and the full card's waiting count.
+// The once-per-game figures and their award, and the full card's waiting count.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,5 @@ void ZjistiMozaiku();
 
 uint8_t PocetZaplnenychPoli(uint8_t KteryLos);
 uint8_t PocetCekajicichNaBingo();
-void Cekajici(uint8_t Poc);
 
 }  // namespace tahlos

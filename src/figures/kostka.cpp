@@ -3,11 +3,11 @@
 #include <string>
 
 #include "base/nastr.h"
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "figures/detektory.h"
-#include "figures/svetla.h"
+#include "screen/svetla.h"
 #include "figures/vzory.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/cekej.h"
 #include "screen/score.h"
 #include "screen/zvuky.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 
 namespace tahlos {
 

@@ -1,6 +1,6 @@
 #include "journal/zaznam.h"
 
-#include "platform/random.h"
+#include "platform/host/random.h"
 
 namespace tahlos::journal {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 
 namespace tahlos::journal {
 

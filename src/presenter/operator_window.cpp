@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_base.h"
-#include "platform/operator.h"
+#include "platform/host/host_base.h"
+#include "platform/input/operator.h"
 
 namespace tahlos {
 

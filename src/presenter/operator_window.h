@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/watch.h"
+#include "platform/host/watch.h"
 #include "presenter/labels.h"
 #include "state/state_model.h"
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "draw/globals.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/round.h"
-#include "platform/halt.h"
+#include "base/globals.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/kernel/round.h"
+#include "platform/runtime/halt.h"
 #include "screen/dzban.h"
 #include "screen/zobraz_los.h"
 #include "units/mouse.h"

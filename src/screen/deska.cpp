@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/dzban.h"
 
 namespace tahlos {

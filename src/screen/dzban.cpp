@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/graph.h"
-#include "platform/halt.h"
-#include "platform/round.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/kernel/round.h"
 
 namespace tahlos {
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "figures/detektory.h"
-#include "figures/svetla.h"
-#include "platform/graph.h"
+#include "screen/svetla.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/nastr.h"
-#include "draw/globals.h"
-#include "platform/graph.h"
+#include "base/globals.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos {
 

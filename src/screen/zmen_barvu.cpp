@@ -1,4 +1,4 @@
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/komponenty.h"
 
 namespace tahlos {

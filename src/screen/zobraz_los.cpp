@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "draw/globals.h"
-#include "platform/graph.h"
+#include "base/globals.h"
+#include "platform/kernel/graph.h"
 #include "screen/dzban.h"
 #include "screen/komponenty.h"
 #include "units/universa.h"

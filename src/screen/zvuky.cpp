@@ -1,7 +1,7 @@
 #include "screen/zvuky.h"
 
 #include "base/nastr.h"
-#include "platform/crt.h"
+#include "platform/host/crt.h"
 
 namespace tahlos {
 

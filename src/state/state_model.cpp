@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "base/cue.h"
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "figures/detektory.h"
 
 namespace tahlos {

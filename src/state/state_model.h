@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/watch.h"
+#include "platform/host/host.h"
+#include "platform/host/watch.h"
 #include "state/show_state.h"
 
 namespace tahlos {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/halt.h"
+#include "platform/io/files.h"
+#include "platform/runtime/halt.h"
 
 namespace tahlos {
 

@@ -5,10 +5,10 @@
 
 #include "base/cue.h"
 #include "base/nastr.h"
-#include "draw/globals.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/halt.h"
+#include "base/globals.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
 #include "titles/titulky.h"
 
 namespace tahlos {

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/cue.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/random.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/host/random.h"
 #include "screen/cekej.h"
 #include "screen/dzban.h"
 #include "titles/hlavni_titulek.h"

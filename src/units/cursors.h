@@ -1,7 +1,7 @@
 // The four mouse cursor shapes.
 #pragma once
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace tahlos {
 

@@ -1,6 +1,6 @@
 #include "units/universa.h"
 
-#include "platform/crt.h"
+#include "platform/host/crt.h"
 
 namespace tahlos {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bonus/bonus.h"
-#include "draw/globals.h"
-#include "platform/graph.h"
-#include "platform/halt.h"
-#include "platform/random.h"
+#include "base/globals.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/random.h"
 #include "screen/zvuky.h"
 #include "support/headless.h"
 

@@ -13,7 +13,7 @@
 
 #include "cards/cards.h"
 #include "cards/support.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/tahlos.h"
 #include "support/subprocess.h"
 

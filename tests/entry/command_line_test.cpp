@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/nastr.h"
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/prikazovy_radek.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/score.h"
 #include "support/headless.h"
 

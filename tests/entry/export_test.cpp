@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/vytvor_losy.h"
 #include "entry/works.h"
-#include "platform/halt.h"
-#include "platform/random.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/random.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

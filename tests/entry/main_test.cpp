@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/losy.h"
 #include "entry/tahlos.h"
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "support/headless.h"
 #include "support/subprocess.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/tisk.h"
 #include "entry/vytvor_losy.h"
-#include "platform/printer.h"
-#include "platform/random.h"
+#include "platform/io/printer.h"
+#include "platform/host/random.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

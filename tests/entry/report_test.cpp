@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/kvalita.h"
 #include "support/subprocess.h"
 

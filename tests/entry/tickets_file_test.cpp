@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "entry/losy.h"
-#include "platform/halt.h"
+#include "platform/runtime/halt.h"
 #include "support/headless.h"
 #include "support/subprocess.h"
 

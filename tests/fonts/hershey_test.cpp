@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fonts/ink.h"
-#include "platform/font.h"
+#include "platform/kernel/font.h"
 
 namespace tahlos {
 namespace {

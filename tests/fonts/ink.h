@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos::fonttest {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fonts/ink.h"
-#include "platform/png.h"
+#include "platform/record/png.h"
 
 namespace tahlos {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fonts/ink.h"
-#include "platform/font.h"
+#include "platform/kernel/font.h"
 
 namespace tahlos {
 namespace {

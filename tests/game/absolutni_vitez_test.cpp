@@ -7,7 +7,7 @@
 #include "bonus/absolutni_vitez.h"
 #include "bonus/bonus.h"
 #include "losy.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "support/headless.h"
 
 namespace tahlos {

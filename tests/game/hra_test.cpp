@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bonus/absolutni_vitez.h"
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "draw/hlavni_prubeh.h"
 #include "figures/vzory.h"
 #include "losy.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/dzban.h"
 #include "screen/komponenty.h"
 #include "screen/score.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "figures/detektory.h"
 #include "figures/kostka.h"
 #include "losy.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/komponenty.h"
 #include "screen/score.h"
 #include "support/headless.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "screen/zvuky.h"
 
 namespace tahlos::test {

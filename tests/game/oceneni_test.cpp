@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "figures/detektory.h"
-#include "figures/svetla.h"
+#include "screen/svetla.h"
 #include "losy.h"
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/komponenty.h"
 #include "screen/score.h"
 #include "support/headless.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <set>
 
-#include "draw/globals.h"
+#include "base/globals.h"
 #include "draw/tah.h"
 #include "figures/vzory.h"
 #include "losy.h"
-#include "platform/random.h"
+#include "platform/host/random.h"
 #include "screen/komponenty.h"
 #include "support/headless.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
-#include "platform/graph.h"
+#include "base/globals.h"
+#include "platform/kernel/graph.h"
 #include "screen/score.h"
 
 namespace tahlos {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/dzban.h"
 #include "support/headless.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/halt.h"
-#include "platform/headless_host.h"
-#include "platform/png.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/headless_host.h"
+#include "platform/record/png.h"
 #include "support/headless.h"
 #include "units/mouse.h"
 

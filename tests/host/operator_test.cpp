@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/operator.h"
+#include "platform/host/crt.h"
+#include "platform/input/operator.h"
 #include "support/headless.h"
 #include "units/mouse.h"
 

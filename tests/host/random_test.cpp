@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/random.h"
+#include "platform/host/crt.h"
+#include "platform/host/random.h"
 #include "support/headless.h"
 
 namespace tahlos {

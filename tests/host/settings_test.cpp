@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/halt.h"
-#include "platform/host.h"
-#include "platform/settings.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/host.h"
+#include "platform/runtime/settings.h"
 
 namespace tahlos {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/host/crt.h"
 #include "screen/zvuky.h"
 #include "support/headless.h"
 #include "units/cursors.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/halt.h"
+#include "platform/io/console.h"
+#include "platform/runtime/halt.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/halt.h"
+#include "platform/io/files.h"
+#include "platform/runtime/halt.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/io/console.h"
 
 namespace tahlos {
 namespace {

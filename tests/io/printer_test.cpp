@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/halt.h"
-#include "platform/printer.h"
+#include "platform/runtime/halt.h"
+#include "platform/io/printer.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png.h"
+#include "platform/record/png.h"
 #include "show_run.h"
 
 namespace tahlos::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "platform/round.h"
+#include "platform/kernel/round.h"
 
 namespace tahlos::kerneltest {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos::kerneltest {
 

@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "kernel_fixture.h"
-#include "platform/png.h"
+#include "platform/record/png.h"
 
 namespace tahlos::kerneltest {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel_fixture.h"
-#include "platform/png.h"
+#include "platform/record/png.h"
 
 namespace tahlos::kerneltest {
 namespace {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "gif_reader.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/host.h"
-#include "platform/host_base.h"
-#include "platform/recorder.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/host/host.h"
+#include "platform/host/host_base.h"
+#include "platform/record/recorder.h"
 #include "support/headless.h"
 #include "support/subprocess.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "gif_reader.h"
-#include "platform/graph.h"
-#include "platform/png.h"
-#include "platform/recorder.h"
+#include "platform/kernel/graph.h"
+#include "platform/record/png.h"
+#include "platform/record/recorder.h"
 #include "support/subprocess.h"
 
 namespace tahlos::test {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "draw/globals.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/halt.h"
-#include "platform/host_base.h"
+#include "base/globals.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/host_base.h"
 #include "screen/dzban.h"
 #include "screen/pixels.h"
 #include "screen/pozorovatel.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/dzban.h"
 #include "screen/pixels.h"
 

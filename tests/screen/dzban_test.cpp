@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
-#include "platform/halt.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
 #include "screen/pixels.h"
 
 namespace tahlos {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "draw/globals.h"
-#include "platform/graph.h"
-#include "platform/png.h"
+#include "base/globals.h"
+#include "platform/kernel/graph.h"
+#include "platform/record/png.h"
 #include "screen/cekej.h"
 #include "screen/dzban.h"
 #include "screen/komponenty.h"

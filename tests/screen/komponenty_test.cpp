@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/pixels.h"
 
 namespace tahlos {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 
 namespace tahlos::testing_screen {
 

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/pixels.h"
 #include "support/headless.h"
 

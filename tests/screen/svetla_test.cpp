@@ -1,8 +1,8 @@
-#include "figures/svetla.h"
+#include "screen/svetla.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/graph.h"
+#include "platform/kernel/graph.h"
 #include "screen/komponenty.h"
 #include "screen/pixels.h"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "draw/globals.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
+#include "base/globals.h"
+#include "platform/host/crt.h"
+#include "platform/kernel/graph.h"
 #include "screen/cekej.h"
 #include "screen/dzban.h"
 #include "screen/pixels.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_library.h"
+#include "platform/sound/sound_library.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sound_mixer.h"
+#include "platform/sound/sound_mixer.h"
 
 namespace tahlos {
 namespace {

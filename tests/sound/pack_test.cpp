@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cue_names.h"
-#include "platform/sound_library.h"
+#include "platform/sound/sound_library.h"
 #include "support/subprocess.h"
 
 namespace tahlos {

@@ -1,9 +1,10 @@
 #include "support/headless.h"
 
-#include "draw/globals.h"
-#include "platform/graph.h"
-#include "platform/halt.h"
-#include "platform/script.h"
+#include "base/globals.h"
+#include "draw/tah.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/input/script.h"
 
 namespace tahlos {
 
@@ -28,6 +29,7 @@ HeadlessShow::HeadlessShow(ShowOptions options) {
   previous_ = InstallHost(std::move(host));
   Gr().Reset();
   ResetGlobals();
+  PozorujTahy(nullptr);
   if (options.graphics) {
     std::string why;
     host_->StartGraphics(why);

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/host.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/host.h"
 
 namespace tahlos {
 

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/settings.h"
+#include "platform/runtime/settings.h"
 
 extern char** environ;
 

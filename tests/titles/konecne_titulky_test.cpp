@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/globals.h"
-#include "platform/graph.h"
-#include "platform/halt.h"
+#include "base/globals.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
 #include "screen/zvuky.h"
 #include "support/headless.h"
 #include "titles/titulky.h"

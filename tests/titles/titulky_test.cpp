@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/random.h"
+#include "platform/kernel/graph.h"
+#include "platform/host/random.h"
 #include "screen/zvuky.h"
 #include "support/headless.h"
 #include "titles/hlavni_titulek.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
+#include "platform/record/png.h"
 #include "support/subprocess.h"
 #include "x_session.h"
 

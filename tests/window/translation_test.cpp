@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
-#include "platform/cp852.h"
-#include "platform/window_host.h"
+#include "platform/input/script.h"
+#include "platform/io/cp852.h"
+#include "platform/host/window_host.h"
 
 namespace tahlos {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_mixer.h"
-#include "platform/sound_library.h"
+#include "platform/sound/sound_mixer.h"
+#include "platform/sound/sound_library.h"
 
 namespace {
 

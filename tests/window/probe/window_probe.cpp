@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/graph.h"
-#include "platform/halt.h"
-#include "platform/host.h"
-#include "platform/settings.h"
-#include "platform/window_host.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/host.h"
+#include "platform/runtime/settings.h"
+#include "platform/host/window_host.h"
 
 namespace tahlos {
 namespace {

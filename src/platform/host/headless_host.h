@@ -1,0 +1,68 @@
+// The headless host: a virtual clock from 0, advanced by delays, kernel work
+// and polls (nothing sleeps); input from a script and the automatic operator;
+// screenshots; a timeout that ends the run with status 3.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_base.h"
+#include "platform/input/script.h"
+#include "platform/input/script_player.h"
+#include "platform/runtime/settings.h"
+
+namespace tahlos {
+
+struct HeadlessConfig {
+  uint64_t seed = 0;  // the time of day (ms) at clock 0
+  Script script;
+  bool auto_operator = false;
+  uint32_t timeout_ms = 3600000;
+  uint64_t clock_start_ms = 0;  // where the clock starts (tests of its far end)
+  std::string shots;   // screenshot directory; empty = no screenshots
+  std::string cuelog;  // cue log file; empty = none
+};
+
+class HeadlessHost final : public HostBase {
+ public:
+  explicit HeadlessHost(HeadlessConfig config);
+
+  uint32_t Millis() override { return static_cast<uint32_t>(clock_us_ / 1000); }
+  uint64_t TimeOfDayMs() override { return seed_ + Millis(); }
+  bool StartGraphics(std::string& why) override;
+  void AtExit(int status) override;
+  std::vector<OutputFile> OutputFiles() const override;
+
+  uint64_t ClockUs() const { return clock_us_; }
+  // Writes the framebuffer to SHOTS/NAME.png, and the operator's window, if
+  // any, to SHOTS/operator-NAME.png; nothing without a directory.
+  void Shot(const std::string& name);
+  void AddSideWindow(std::unique_ptr<SideWindow> window) override;
+
+ protected:
+  void PassTime(uint64_t us) override;
+  void PumpEvents() override;
+  void OnCue(std::string_view path) override;
+
+ private:
+  void ApplyDue();
+  void CheckTimeout();
+
+  uint64_t seed_;
+  uint64_t clock_us_ = 0;
+  uint32_t timeout_ms_;
+  bool timed_out_ = false;
+  std::string shots_;
+  std::unique_ptr<SideWindow> side_;  // off screen, for its pictures
+  std::vector<std::string> shot_names_;  // the pictures the script asks for, and exit
+  ScriptPlayer script_;
+};
+
+// The headless host the settings ask for (reads and checks TAHLOS_INPUT: a bad
+// line is a stop with its line number, status 1).
+std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings);
+
+}  // namespace tahlos

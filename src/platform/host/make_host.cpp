@@ -1,0 +1,72 @@
+#include "platform/host/host.h"
+
+#include <chrono>
+
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/host_base.h"
+#include "platform/runtime/settings.h"
+#include "platform/host/watch.h"
+#include "platform/host/window_host.h"
+
+namespace tahlos {
+
+namespace {
+
+BesideMaker& Maker() {
+  static BesideMaker maker = nullptr;
+  return maker;
+}
+
+std::unique_ptr<Host>& Installed() {
+  static std::unique_ptr<Host> host;
+  return host;
+}
+
+}  // namespace
+
+Host& TheHost() {
+  // Code run without an installed host (a tool, a unit test) gets a quiet
+  // headless one.
+  if (!Installed()) {
+    HeadlessConfig config;
+    config.seed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+    InstallHost(std::make_unique<HeadlessHost>(std::move(config)));
+  }
+  return *Installed();
+}
+
+std::unique_ptr<Host> InstallHost(std::unique_ptr<Host> host) {
+  std::unique_ptr<Host> previous = std::move(Installed());
+  Installed() = std::move(host);
+  Gr().SetWorkSink(dynamic_cast<WorkSink*>(Installed().get()));
+  return previous;
+}
+
+std::unique_ptr<Host> MakeHost() {
+  const Settings& settings = GetSettings();
+  std::unique_ptr<Host> host;
+  if (settings.video == "headless") {
+    host = MakeHeadlessHost(settings);
+  } else if (settings.video == "window") {
+    host = MakeWindowHost(settings);
+  } else {
+    Fail("TAHLOS_VIDEO: unknown value '" + settings.video + "' (use window or headless)");
+  }
+  auto* base = dynamic_cast<HostBase*>(host.get());
+  if (base != nullptr && !settings.record.empty()) base->Record(settings.record);
+  if (base != nullptr && !settings.audio.empty()) {
+    base->AddPlayer(MakeTrackPlayer(settings.audio, base->Sounds(), settings.volume));
+    base->NoteOutputFile({"TAHLOS_AUDIO", settings.audio});
+  }
+  if (base != nullptr && Maker() != nullptr) Maker()(*base, settings);
+  return host;
+}
+
+void SetBesideMaker(BesideMaker maker) { Maker() = maker; }
+BesideMaker GetBesideMaker() { return Maker(); }
+
+}  // namespace tahlos

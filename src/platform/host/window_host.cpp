@@ -1,0 +1,950 @@
+#include "platform/host/window_host.h"
+
+#include <SDL.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/io/cp852.h"
+#include "platform/kernel/graph.h"
+#include "platform/runtime/halt.h"
+#include "platform/host/host_base.h"
+#include "platform/record/png.h"
+#include "platform/input/script_player.h"
+#include "platform/runtime/signals.h"
+#include "platform/host/x11_lost.h"
+
+namespace tahlos {
+
+// ---------------------------------------------------------------------------
+// Key translation
+
+namespace {
+
+struct ExtendedKey {
+  SDL_Scancode scancode;
+  uint8_t scan;
+};
+
+constexpr ExtendedKey kExtendedKeys[] = {
+    {SDL_SCANCODE_F1, 59},      {SDL_SCANCODE_F2, 60},     {SDL_SCANCODE_F3, 61},
+    {SDL_SCANCODE_F4, 62},      {SDL_SCANCODE_F5, 63},     {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},      {SDL_SCANCODE_F8, 66},     {SDL_SCANCODE_F9, 67},
+    {SDL_SCANCODE_F10, 68},     {SDL_SCANCODE_F11, 133},   {SDL_SCANCODE_F12, 134},
+    {SDL_SCANCODE_HOME, 71},    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_PAGEUP, 73},
+    {SDL_SCANCODE_LEFT, 75},    {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_END, 79},
+    {SDL_SCANCODE_DOWN, 80},    {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
+    {SDL_SCANCODE_DELETE, 83},
+};
+
+// The keypad with NumLock off: the arrows and editing keys (5 is the
+// keypad's own centre key).
+constexpr ExtendedKey kKeypadKeys[] = {
+    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
+    {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_1, 79}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83},
+};
+
+// Alt with a key of the number row, by its place on the keyboard.
+constexpr ExtendedKey kAltNumberRow[] = {
+    {SDL_SCANCODE_1, 120}, {SDL_SCANCODE_2, 121}, {SDL_SCANCODE_3, 122},
+    {SDL_SCANCODE_4, 123}, {SDL_SCANCODE_5, 124}, {SDL_SCANCODE_6, 125},
+    {SDL_SCANCODE_7, 126}, {SDL_SCANCODE_8, 127}, {SDL_SCANCODE_9, 128},
+    {SDL_SCANCODE_0, 129}, {SDL_SCANCODE_MINUS, 130}, {SDL_SCANCODE_EQUALS, 131},
+};
+
+bool IsNumberRow(int scancode) { return scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0; }
+
+std::optional<PcKey> ExtendedOf(const auto& table, int scancode) {
+  for (const ExtendedKey& k : table) {
+    if (k.scancode == scancode) return PcKey{0, k.scan};
+  }
+  return std::nullopt;
+}
+
+// Whether Alt or Ctrl make another key of a key (AltGr types characters;
+// they come as text input).
+bool ModifiesKeys(uint16_t mods) {
+  const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
+  return alt || (mods & KMOD_CTRL) != 0;
+}
+
+struct ControlKey {
+  SDL_Keycode keycode;
+  PcKey key;
+};
+
+constexpr ControlKey kControlKeys[] = {
+    {SDLK_RETURN, {13, 28}}, {SDLK_KP_ENTER, {13, 28}}, {SDLK_ESCAPE, {27, 1}},
+    {SDLK_BACKSPACE, {8, 14}}, {SDLK_TAB, {9, 15}},
+};
+
+}  // namespace
+
+std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods) {
+  if (auto key = ExtendedOf(kExtendedKeys, scancode)) return key;
+  if ((mods & KMOD_NUM) == 0) {
+    if (auto key = ExtendedOf(kKeypadKeys, scancode)) return key;
+  }
+  const bool letter = keycode >= SDLK_a && keycode <= SDLK_z;
+  const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
+  const bool ctrl = (mods & KMOD_CTRL) != 0;
+  if (alt && !letter) {
+    if (auto key = ExtendedOf(kAltNumberRow, scancode)) return key;
+  }
+  if (ctrl && IsNumberRow(scancode)) return std::nullopt;  // the PC has no Ctrl+digit
+  if (letter) {
+    const char c = static_cast<char>(keycode);
+    if (alt) return PcKey{0, LetterScanCode(c)};
+    if (ctrl) return PcKey{static_cast<uint8_t>(keycode - SDLK_a + 1), LetterScanCode(c)};
+    return std::nullopt;
+  }
+  for (const auto& k : kControlKeys) {
+    if (k.keycode == keycode) return k.key;
+  }
+  return std::nullopt;
+}
+
+PcKey PcKeyFromChar(uint8_t c) {
+  constexpr uint8_t kSpaceScan = 57;
+  return PcKey{c, c == ' ' ? kSpaceScan : LetterScanCode(static_cast<char>(c))};
+}
+
+// ---------------------------------------------------------------------------
+// Display choice
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return SDL_tolower(static_cast<unsigned char>(x)) == SDL_tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// SDL_VIDEODRIVER may list several drivers, separated by commas.
+bool Names(std::string_view list, std::string_view driver) {
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    if (SameName(list.substr(0, comma), driver)) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested) {
+  constexpr std::string_view kWindowless[] = {"offscreen", "dummy", "evdev"};
+  if (driver.empty()) return false;
+  for (auto name : kWindowless) {
+    if (SameName(driver, name)) return Names(requested, driver);
+  }
+  return true;
+}
+
+int ShowDisplay(std::optional<int> asked, int displays) {
+  const int last = std::max(1, displays) - 1;
+  return asked && *asked >= 0 && *asked <= last ? *asked : last;
+}
+
+int OperatorDisplay(int show_display, int displays) {
+  return displays > 1 && show_display == 0 ? 1 : 0;
+}
+
+int FittingScale(int bounds_w, int bounds_h) {
+  return std::max(1, std::min(bounds_w / kScreenW, bounds_h / kScreenH));
+}
+
+}  // namespace tahlos
+
+
+// ---------------------------------------------------------------------------
+// The window host
+
+namespace tahlos {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The game's cursor as the overlay draws it.
+struct CursorView {
+  bool shown = false;
+  int x = 0, y = 0;
+  int hot_x = 0, hot_y = 0;
+  CursorMasks masks{};
+  bool operator==(const CursorView&) const = default;
+};
+
+int ButtonBit(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return kLeftButton;
+    case SDL_BUTTON_RIGHT: return kRightButton;
+    case SDL_BUTTON_MIDDLE: return kMiddleButton;
+    default: return 0;
+  }
+}
+
+bool ChangesThePicture(uint8_t window_event) {
+  switch (window_event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint64_t SystemMs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+// Screenshots asked for from outside (SIGUSR1); served at the next pump.
+volatile std::sig_atomic_t g_shot_requests = 0;
+
+extern "C" void RequestShot(int /*signal*/) { g_shot_requests = g_shot_requests + 1; }
+
+class WindowHost final : public HostBase {
+ public:
+  explicit WindowHost(const Settings& settings);
+  ~WindowHost() override;
+
+  uint32_t Millis() override { return static_cast<uint32_t>(NowUs() / 1000); }
+  uint64_t TimeOfDayMs() override { return SystemMs(); }
+  void Delay(uint32_t ms) override;
+  bool StartGraphics(std::string& why) override;
+  bool CanStartGraphics(std::string& why) override;
+  std::vector<OutputFile> OutputFiles() const override;
+  void AtExit(int status) override;
+  void SetMousePos(int x, int y) override;
+  void AddSideWindow(std::unique_ptr<SideWindow> window) override { side_ = std::move(window); }
+
+ protected:
+  void PassTime(uint64_t us) override;
+  void PumpEvents() override;
+  void OnCue(std::string_view path) override { script_.CueNamed(path, Millis()); }
+
+ private:
+  // A run of polls this long with no time passing sleeps a millisecond.
+  static constexpr int kPollsBeforeYield = 16;
+  // Drawing may run this far ahead of the clock before its charged time is
+  // slept off, and then sleeps in slices of at least kSleepSliceUs. Frames
+  // are presented when the program waits or polls, so a sign drawn in
+  // answer to a click shows whole and at once; a delay still lasts until
+  // every charged microsecond has passed.
+  static constexpr uint64_t kLeadUs = 50'000;
+  static constexpr uint64_t kSleepSliceUs = 10'000;
+  // The longest single wait for an event, so a request from outside is
+  // served soon even within a long delay.
+  static constexpr uint64_t kLongestWaitUs = 50'000;
+  // The operator's window draws at most 30 times a second.
+  static constexpr uint64_t kSideFrameUs = 33'333;
+
+  // Times are the show's: real microseconds since the start times the
+  // clock rate.
+  uint64_t RealUs() const {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start_).count());
+  }
+  uint64_t NowUs() const { return RealUs() * rate_; }
+  bool StartVideo(std::string& why);
+  // The clock time of an event stamped with SDL's ticks.
+  uint32_t ClockMsAt(uint32_t ticks) const {
+    const uint64_t age_us = uint64_t{SDL_GetTicks() - ticks} * 1000 * rate_;
+    return static_cast<uint32_t>((NowUs() - std::min(age_us, NowUs())) / 1000);
+  }
+  bool OpenWindow(std::string& why);
+  void OpenSideWindow(int show_display, int displays);
+  bool HandleSide(const SDL_Event& e);
+  void SideFrame() {
+    if (side_) side_->Frame(Millis());
+  }
+  void CloseWindow();
+  void SleepUntil(uint64_t deadline_us, bool until_input);
+  void WaitForEvent(uint64_t show_us);
+  void DrainEvents(bool always);
+  void Handle(const SDL_Event& e);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  void ServeShotRequests();
+  void WriteShot(const std::string& name);
+  void PlayScript();
+  void Trace(const char* what, int value, uint32_t age_ms = 0);
+  void TraceAt(const char* what, long value, int64_t shift_us);
+  void StartSound();
+  void NoteSound(const std::string& line) override;
+
+  // A hidden cursor is one state wherever the mouse is: moving it changes
+  // nothing on the screen.
+  CursorView Cursor() const {
+    if (!CursorShown()) return CursorView{};
+    return CursorView{true, MouseX(), MouseY(), CursorHotX(), CursorHotY(), CursorShape()};
+  }
+  bool Changed() const { return Gr().dirty || must_present_ || !(Cursor() == presented_cursor_); }
+  // Frames fall due on a fixed grid of the display's period, so what a
+  // present costs does not lengthen the period; the frame that answers
+  // input the program has read goes out at once.
+  uint64_t UntilNextFrameUs() const {
+    if (AnswerDue()) return 0;
+    const uint64_t now = NowUs();
+    return now >= next_frame_us_ ? 0 : next_frame_us_ - now;
+  }
+  bool AnswerDue() const { return inputs_read_ != inputs_answered_; }
+  bool CanPresent() const { return window_ != nullptr && !closed_; }
+  void PresentIfDue() {
+    if (CanPresent() && Changed() && UntilNextFrameUs() == 0) Present();
+  }
+  void Present();
+  void FitTexture();
+  void Paint(uint8_t* pixels, int pitch, const std::array<uint32_t, 16>& lut) const;
+  void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor, const std::array<uint32_t, 16>& lut,
+                  int scale) const;
+
+  Settings settings_;
+  ScriptPlayer script_;
+  SteadyClock::time_point start_;
+  uint64_t rate_ = 1;
+  uint64_t work_deadline_us_ = 0;
+  bool in_delay_ = false;
+  int polls_since_pass_ = 0;
+  uint64_t last_drain_us_ = 0;
+  uint64_t inputs_ = 0;  // buttons and keys that have come in
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_scale_ = 1;  // the texture holds the picture enlarged this many times
+  bool video_started_ = false;
+  // SIGINT and SIGTERM as SDL takes them (a quit request), for when the
+  // window opens; until then the program's own handlers have them.
+  std::array<struct sigaction, 2> window_signals_{};
+  bool closed_ = false;
+  bool must_present_ = true;
+  bool keeps_frame_ = false;  // the renderer's picture lasts from one present to the next
+  bool drop_text_ = false;
+  uint64_t frame_us_ = 16667;
+  uint64_t next_frame_us_ = 0;    // the next slot of the frame grid
+  uint64_t inputs_read_ = 0;      // inputs_ as of the program's last poll
+  uint64_t inputs_answered_ = 0;  // inputs_read_ as of the last present
+  CursorView presented_cursor_;
+  std::unique_ptr<SideWindow> side_;  // the operator's window
+
+  std::FILE* trace_ = nullptr;
+  std::sig_atomic_t shots_served_ = 0;
+  struct sigaction previous_usr1_ {};
+};
+
+WindowHost::WindowHost(const Settings& settings)
+    : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
+      settings_(settings),
+      script_(settings.input.empty() ? Script{} : ReadScriptFile(settings.input)),
+      start_(SteadyClock::now()),
+      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))) {
+  if (!settings_.trace.empty()) {
+    trace_ = std::fopen(settings_.trace.c_str(), "w");
+    if (trace_ == nullptr) Fail("TAHLOS_TRACE: cannot open '" + settings_.trace + "': " + std::strerror(errno));
+    Trace("start", 0);
+  }
+  g_shot_requests = 0;
+  struct sigaction action {};
+  action.sa_handler = RequestShot;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, &previous_usr1_);
+}
+
+WindowHost::~WindowHost() {
+  EndSound(Millis());  // the device's thread traces through this host
+  CloseWindow();
+  sigaction(SIGUSR1, &previous_usr1_, nullptr);
+  if (trace_ != nullptr) std::fclose(trace_);
+}
+
+// One line per event: the monotonic clock in ms, what happened, a number
+// (a button, or for a present the colour of the STOP sign's middle pixel).
+// Input is stamped with its arrival: age_ms before it is handled.
+void WindowHost::Trace(const char* what, int value, uint32_t age_ms) {
+  TraceAt(what, value, -int64_t{age_ms} * 1000);
+}
+
+// A line for a moment shift_us from now: input that arrived earlier, a
+// sound's first sample due later.
+void WindowHost::TraceAt(const char* what, long value, int64_t shift_us) {
+  if (trace_ == nullptr) return;
+  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch());
+  const long long us = since_boot.count() + shift_us;
+  std::fprintf(trace_, "%lld.%03lld %s %ld\n", us / 1000, us % 1000, what, value);
+  std::fflush(trace_);
+}
+
+namespace {
+
+std::string NoDisplay(const std::string& reason) {
+  return "no display: " + reason + " (set TAHLOS_VIDEO=headless to run without a window)";
+}
+
+}  // namespace
+
+// The show is heard from its first picture on. Without an audio device it
+// goes on silent, and says so once.
+void WindowHost::StartSound() {
+  std::string why;
+  auto trace = [this](const char* what, long value, uint64_t ahead_us) {
+    TraceAt(what, value, static_cast<int64_t>(ahead_us));
+  };
+  if (auto player = MakeDevicePlayer(Sounds(), settings_.volume, trace, why)) {
+    AddPlayer(std::move(player));
+  } else {
+    std::fprintf(stderr, "no sound: %s\n", why.c_str());
+    std::fflush(stderr);
+  }
+}
+
+void WindowHost::NoteSound(const std::string& line) {
+  HostBase::NoteSound(line);
+  Trace(("sound-undecodable " + line).c_str(), 0);
+}
+
+bool WindowHost::StartGraphics(std::string& why) {
+  if (in_graphics_) return true;
+  std::string reason;
+  if (!OpenWindow(reason)) {
+    why = NoDisplay(reason);
+    return false;
+  }
+  in_graphics_ = true;
+  if (settings_.sound) StartSound();
+  return true;
+}
+
+// Connects, and stays connected for the window: until it opens, the
+// terminal's signals end the program as in the tools.
+bool WindowHost::CanStartGraphics(std::string& why) {
+  if (in_graphics_) return true;
+  std::string reason;
+  const bool can = StartVideo(reason);
+  InstallStopHandlers();
+  if (!can) why = NoDisplay(reason);
+  return can;
+}
+
+std::vector<Host::OutputFile> WindowHost::OutputFiles() const {
+  std::vector<OutputFile> files = HostBase::OutputFiles();
+  if (!settings_.shots.empty()) {
+    files.push_back({"TAHLOS_SHOTS", settings_.shots + "/exit.png"});
+    for (const std::string& name : script_.ShotNames())
+      files.push_back({"TAHLOS_SHOTS", settings_.shots + "/" + name + ".png"});
+  }
+  return files;
+}
+
+// Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying
+// makes libwayland print an error of its own: leave that driver out then.
+void SkipUnreachableWayland() {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// Connects to the window system (once), so a missing display is known before
+// anything is shown or written.
+bool WindowHost::StartVideo(std::string& why) {
+  if (video_started_) return true;
+  SkipUnreachableWayland();
+  // SIGINT and SIGTERM close the window, as SDL makes them do.
+  ReleaseInterruptSignals();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  video_started_ = true;
+  sigaction(SIGINT, nullptr, &window_signals_[0]);
+  sigaction(SIGTERM, nullptr, &window_signals_[1]);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") EndWhenTheX11DisplayIsLost();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (!VideoDriverShowsWindow(driver ? driver : "", requested ? requested : "")) {
+    why = std::string("no window system to show a window on (SDL offers only its '") + (driver ? driver : "") +
+          "' video driver; DISPLAY and WAYLAND_DISPLAY are unset or unreachable)";
+    CloseWindow();
+    return false;
+  }
+  return true;
+}
+
+bool WindowHost::OpenWindow(std::string& why) {
+  if (!StartVideo(why)) return false;
+  sigaction(SIGINT, &window_signals_[0], nullptr);
+  sigaction(SIGTERM, &window_signals_[1], nullptr);
+
+  // The show goes to the display asked for, the last one by default.
+  const int displays = std::max(1, SDL_GetNumVideoDisplays());
+  const int show_display = ShowDisplay(settings_.show_display, displays);
+  int scale = settings_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, kScreenW, kScreenH};
+    if (SDL_GetDisplayUsableBounds(show_display, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
+    scale = FittingScale(usable.w, usable.h);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A 640x480 picture scaled by a whole number needs no GPU: the software
+  // renderer costs a few milliseconds a frame and spares the memory and the
+  // start-up of a GL driver. SDL_RENDER_DRIVER in the environment still
+  // chooses another.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  window_ = SDL_CreateWindow("Tahlos", SDL_WINDOWPOS_CENTERED_DISPLAY(show_display),
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(show_display), kScreenW * scale, kScreenH * scale, flags);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    // No 8-bit texture path: the indices go through the palette into ARGB.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
+                                 kScreenH);
+    SDL_RendererInfo info;
+    keeps_frame_ = SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software";
+  }
+  if (texture_ == nullptr) {
+    why = SDL_GetError();
+    CloseWindow();
+    return false;
+  }
+
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  uint64_t frame_real_us = 16667;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+    frame_real_us = 1'000'000 / static_cast<uint64_t>(mode.refresh_rate);
+  }
+  frame_us_ = frame_real_us * rate_;
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  must_present_ = true;
+  next_frame_us_ = 0;
+  Present();
+  OpenSideWindow(show_display, displays);
+  return true;
+}
+
+// Without the operator's window the show goes on, and one line says why.
+void WindowHost::OpenSideWindow(int show_display, int displays) {
+  if (!side_) return;
+  std::string why;
+  if (side_->Open(OperatorDisplay(show_display, displays), why)) return;
+  side_.reset();
+  std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
+  std::fflush(stderr);
+}
+
+void WindowHost::CloseWindow() {
+  // The operator's window goes with the show's (and before SDL's video).
+  if (window_ != nullptr) side_.reset();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  texture_scale_ = 1;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+}
+
+void WindowHost::AtExit(int /*status*/) {
+  EndRecording();
+  EndSound(Millis());
+  if (CanPresent() && Changed()) Present();
+  if (in_graphics_) WriteShot("exit");
+  CloseWindow();
+  SDL_Quit();
+}
+
+void WindowHost::SetMousePos(int x, int y) {
+  HostBase::SetMousePos(x, y);
+  // Keep the pointer where the game put its cursor, but only a pointer that
+  // is over our window: elsewhere it belongs to the user.
+  if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
+  int wx = 0, wy = 0;
+  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(MouseX()) + 0.5f, static_cast<float>(MouseY()) + 0.5f,
+                            &wx, &wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+void WindowHost::Delay(uint32_t ms) {
+  struct InDelay {
+    bool& flag;
+    explicit InDelay(bool& f) : flag(f) { flag = true; }
+    ~InDelay() { flag = false; }
+  } in_delay(in_delay_);
+  HostBase::Delay(ms);
+}
+
+// Charged time is a deadline: drawing that really took longer than charged
+// does not add its own time on top.
+void WindowHost::PassTime(uint64_t us) {
+  polls_since_pass_ = 0;
+  const uint64_t now = NowUs();
+  work_deadline_us_ = std::max(work_deadline_us_, now) + us;
+  if (in_delay_) {
+    SleepUntil(work_deadline_us_, false);
+  } else if (work_deadline_us_ > now + kLeadUs + kSleepSliceUs) {
+    // Sleeping on to the next frame, where that is still owed, puts up
+    // every frame of an animation on time.
+    uint64_t until = work_deadline_us_ - kLeadUs;
+    if (Changed()) until = std::min(work_deadline_us_, std::max(until, now + UntilNextFrameUs()));
+    SleepUntil(until, true);
+  }
+}
+
+void WindowHost::PumpEvents() {
+  if (window_ == nullptr) return;
+  if (++polls_since_pass_ > kPollsBeforeYield) {
+    SleepUntil(NowUs() + 1000, true);
+    return;
+  }
+  DrainEvents(false);
+  ServeShotRequests();
+  PresentIfDue();
+  // The program reads what came in now; what it draws next answers it.
+  inputs_read_ = inputs_;
+  SideFrame();
+}
+
+// Sleeps in slices, handling input and presenting frames in between, so what
+// is drawn while time passes is seen as it is drawn. A sleep that only pays
+// off drawing ends early when input comes: the time stays owed.
+void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
+  polls_since_pass_ = 0;
+  if (window_ == nullptr) {
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadline_us / rate_));
+    return;
+  }
+  const uint64_t inputs_before = inputs_;
+  for (;;) {
+    DrainEvents(true);
+    ServeShotRequests();
+    PresentIfDue();
+    SideFrame();
+    const uint64_t now = NowUs();
+    if (now >= deadline_us || (until_input && inputs_ != inputs_before)) break;
+    uint64_t wait = std::min(deadline_us - now, kLongestWaitUs * rate_);
+    if (Changed()) wait = std::min(wait, UntilNextFrameUs());
+    if (side_) wait = std::min(wait, kSideFrameUs * rate_);
+    if (AutoOperator* op = Operator()) {
+      const uint64_t due = uint64_t{op->NextDue()} * 1000;
+      if (due > now) wait = std::min(wait, due - now);
+    }
+    if (const auto due = script_.NextDueMs(); due && *due * 1000 > now) wait = std::min(wait, *due * 1000 - now);
+    wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200 * rate_));
+    WaitForEvent(wait);
+  }
+}
+
+// Waits up to show_us (of the show's time) for an event and handles it.
+void WindowHost::WaitForEvent(uint64_t show_us) {
+  const uint64_t real_us = std::max<uint64_t>(1, show_us / rate_);
+  SDL_Event e;
+  if (real_us >= 1000) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(real_us / 1000))) Handle(e);
+  } else {
+    std::this_thread::sleep_for(std::chrono::microseconds(real_us));
+  }
+}
+
+void WindowHost::DrainEvents(bool always) {
+  // Asking the window system costs system calls; polls come much faster
+  // than input needs, so a poll asks at most once a millisecond.
+  const uint64_t now = RealUs();
+  if (!always && now - last_drain_us_ < 1000) return;
+  last_drain_us_ = now;
+  SDL_Event e;
+  while (!closed_ && SDL_PollEvent(&e)) Handle(e);
+  if (closed_) throw Halt{0, true};
+  if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
+  PlayScript();
+}
+
+// The input script acts on the window's clock, beside the person at the controls.
+void WindowHost::PlayScript() {
+  script_.PlayDue(Millis(), [this](const ScriptAction& action, uint32_t at_ms) {
+    FeedScripted(*this, action, at_ms, [this](const std::string& name) {
+      if (CanPresent() && Changed()) Present();
+      WriteShot(name);
+    });
+  });
+}
+
+// Events of the operator's window: its buttons are the show's (the show's
+// cursor stays where it is), or one of its own controls; its keys are the
+// show's keys, handled as the show window's are.
+bool WindowHost::HandleSide(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      return e.motion.windowID == side_->WindowId();
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.windowID != side_->WindowId()) return false;
+      if (!side_->Handle(e, *this)) {
+        if (const int bit = ButtonBit(e.button.button); bit != 0) {
+          const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+          FeedButton(bit, down, ClockMsAt(e.button.timestamp));
+        }
+      }
+      ++inputs_;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != side_->WindowId()) return false;
+      side_->Handle(e, *this);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowHost::Handle(const SDL_Event& e) {
+  if (side_ && HandleSide(e)) return;
+  // With a second window open, closing the show's own is the end.
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && window_ != nullptr &&
+      e.window.windowID == SDL_GetWindowID(window_))
+    closed_ = true;
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      FeedMotion(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // The button and its place come from the event: by the time it is
+      // handled, the live state may already have moved on.
+      if (const int bit = ButtonBit(e.button.button); bit != 0) {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+        FeedMotion(e.button.x, e.button.y);
+        FeedButton(bit, down, ClockMsAt(e.button.timestamp));
+        ++inputs_;
+      }
+      break;
+    case SDL_KEYDOWN:
+      Trace("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
+      HandleKeyDown(e.key);
+      ++inputs_;
+      break;
+    case SDL_TEXTINPUT:
+      if (drop_text_) {
+        drop_text_ = false;
+        break;
+      }
+      for (uint8_t c : Cp852FromUtf8(e.text.text)) FeedKey(PcKeyFromChar(c));
+      ++inputs_;
+      break;
+    case SDL_WINDOWEVENT:
+      // Exposed, resized, restored: the picture has to be put up again.
+      // Focus, the pointer entering or leaving, a move change nothing on
+      // it (a window manager sends focus with every click).
+      if (ChangesThePicture(e.window.event)) must_present_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      must_present_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Keysym& k = key.keysym;
+  drop_text_ = false;
+  if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0) {
+    if (!key.repeat) ToggleFullscreen();
+    return;
+  }
+  // With Alt or Ctrl the key may also arrive as text input: it is this key
+  // already, or no key at all.
+  drop_text_ = ModifiesKeys(k.mod);
+  const auto pc = PcKeyFromKeyDown(k.scancode, k.sym, k.mod);
+  if (!pc) return;
+  FeedKey(*pc);
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  must_present_ = true;
+}
+
+// A screenshot shows what the window shows: what is drawn but not yet
+// presented goes up first.
+void WindowHost::ServeShotRequests() {
+  const std::sig_atomic_t requests = g_shot_requests;
+  if (requests == shots_served_) return;
+  if (CanPresent() && Changed()) Present();
+  while (shots_served_ != requests) {
+    ++shots_served_;
+    WriteShot("signal-" + std::to_string(shots_served_));
+  }
+}
+
+void WindowHost::WriteShot(const std::string& name) {
+  if (settings_.shots.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.shots, ec);
+  std::string error;
+  if (!WritePng(settings_.shots + "/" + name + ".png", Gr(), &error)) {
+    // A missing picture must not pass unnoticed, but it is no reason to stop the show.
+    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+  if (side_ && !side_->Shot(settings_.shots + "/operator-" + name + ".png", Millis(), error)) {
+    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write operator-%s.png: %s\n", name.c_str(), error.c_str());
+    std::fflush(stderr);
+  }
+}
+
+void WindowHost::Present() {
+  std::array<uint32_t, 16> lut{};
+  const auto palette = Gr().PaletteRgb();
+  for (size_t i = 0; i < lut.size(); ++i) {
+    lut[i] = 0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
+  }
+  const CursorView cursor = Cursor();
+  void* raw = nullptr;
+  int pitch = 0;
+  FitTexture();
+  if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
+    Paint(static_cast<uint8_t*>(raw), pitch, lut);
+    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut, texture_scale_);
+    SDL_UnlockTexture(texture_);
+  }
+  // The software renderer keeps its picture between frames, and ours
+  // covers the same place every time: the bars beside it need clearing
+  // only when the window has changed. Other renderers lose it at present.
+  if (must_present_ || !keeps_frame_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  Gr().dirty = false;
+  must_present_ = false;
+  presented_cursor_ = cursor;
+  inputs_answered_ = inputs_read_;
+  // On time (or early, answering input): the next slot of the grid; after
+  // a pause of more than a frame the grid starts again from now.
+  const uint64_t now = NowUs();
+  if (now >= next_frame_us_) {
+    next_frame_us_ = now - next_frame_us_ < frame_us_ ? next_frame_us_ + frame_us_ : now + frame_us_;
+  }
+  constexpr int kStopX = 100, kStopY = 420;
+  Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
+}
+
+// The framebuffer's palette indices as colours, each pixel texture_scale_
+// times over in both directions.
+void WindowHost::Paint(uint8_t* pixels, int pitch, const std::array<uint32_t, 16>& lut) const {
+  const int scale = texture_scale_;
+  std::array<uint64_t, 16> pairs{};  // two pixels of each colour, for scale 2
+  for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = uint64_t{lut[i]} << 32 | lut[i];
+  const uint8_t* src = Gr().Pixels();
+  const size_t row_bytes = sizeof(uint32_t) * kScreenW * scale;
+  for (int y = 0; y < kScreenH; ++y, src += kScreenW) {
+    uint8_t* first = pixels + static_cast<size_t>(y) * scale * pitch;
+    auto* row = reinterpret_cast<uint32_t*>(first);
+    if (scale == 1) {
+      for (int x = 0; x < kScreenW; ++x) row[x] = lut[src[x] & 15];
+      continue;
+    }
+    if (scale == 2) {
+      for (int x = 0; x < kScreenW; ++x) std::memcpy(row + 2 * x, &pairs[src[x] & 15], sizeof(uint64_t));
+    } else {
+      for (int x = 0; x < kScreenW; ++x)
+        for (int k = 0; k < scale; ++k) row[x * scale + k] = lut[src[x] & 15];
+    }
+    for (int k = 1; k < scale; ++k) std::memcpy(first + k * pitch, first, row_bytes);
+  }
+}
+
+// The software renderer stretches a picture slowly: at a whole scale (up to
+// 4, for the memory) the texture is made the size the picture is shown at
+// and filled enlarged, so that the renderer only copies it.
+void WindowHost::FitTexture() {
+  constexpr int kMostEnlarged = 4;
+  int scale = 1;
+  if (keeps_frame_) {
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    const int whole = static_cast<int>(sx);
+    if (whole >= 1 && whole <= kMostEnlarged && static_cast<float>(whole) == sx && sx == sy) scale = whole;
+  }
+  if (scale == texture_scale_) return;
+  SDL_Texture* fitted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          kScreenW * scale, kScreenH * scale);
+  if (fitted == nullptr) return;  // the one it has still shows the picture, stretched
+  SDL_DestroyTexture(texture_);
+  texture_ = fitted;
+  texture_scale_ = scale;
+}
+
+// The mouse driver's rule, on palette indices: (screen AND screen mask) XOR
+// cursor mask, so a cursor bit over a kept pixel inverts its colour. Each
+// pixel of it is scale x scale pixels of the texture.
+void WindowHost::DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
+                            const std::array<uint32_t, 16>& lut, int scale) const {
+  const uint8_t* fb = Gr().Pixels();
+  for (int row = 0; row < 16; ++row) {
+    const int y = cursor.y - cursor.hot_y + row;
+    if (y < 0 || y >= kScreenH) continue;
+    const uint16_t screen_mask = cursor.masks[row];
+    const uint16_t cursor_mask = cursor.masks[16 + row];
+    for (int col = 0; col < 16; ++col) {
+      const int x = cursor.x - cursor.hot_x + col;
+      if (x < 0 || x >= kScreenW) continue;
+      const int bit = 15 - col;
+      uint8_t index = fb[y * kScreenW + x] & 15;
+      if (((screen_mask >> bit) & 1) == 0) index = 0;
+      if (((cursor_mask >> bit) & 1) != 0) index ^= 15;
+      for (int dy = 0; dy < scale; ++dy) {
+        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + (y * scale + dy) * pitch);
+        for (int dx = 0; dx < scale; ++dx) out[x * scale + dx] = lut[index];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWindowHost(const Settings& settings) { return std::make_unique<WindowHost>(settings); }
+
+}  // namespace tahlos

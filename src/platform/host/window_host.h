@@ -1,0 +1,45 @@
+// The SDL2 window host: the framebuffer in a window, real time, input from
+// the window's events. The pure parts of its translation are declared here so
+// they can be checked without a display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/input/pc_key.h"
+#include "platform/runtime/settings.h"
+
+namespace tahlos {
+
+std::unique_ptr<Host> MakeWindowHost(const Settings& settings);
+
+// The PC key a key-down event puts into the key buffer: control keys,
+// Ctrl+letter, and the extended keys (character 0, the scan code): Alt+letter,
+// Alt with the number row, the keypad's arrows and editing keys with NumLock
+// off. None when the key gives a character through text input or means
+// nothing (Ctrl+digit). Takes SDL's scancode, keycode and modifier state.
+std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods);
+// The PC key of a typed character (code page 852).
+PcKey PcKeyFromChar(uint8_t c);
+
+// Whether a video driver shows a window. The offscreen and dummy drivers
+// only count when SDL_VIDEODRIVER named them: SDL falls back to them on its
+// own when no display is reachable.
+bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested);
+
+// The whole-number scale that fits a 640x480 picture into the given bounds,
+// at least 1.
+int FittingScale(int bounds_w, int bounds_h);
+
+// The display the show goes to: the one asked for (0 first), the last when
+// none is asked for or the one asked for is not there.
+int ShowDisplay(std::optional<int> asked, int displays);
+// The operator's window's display: the first one the show does not use; the
+// show's own when there is only one.
+int OperatorDisplay(int show_display, int displays);
+
+}  // namespace tahlos

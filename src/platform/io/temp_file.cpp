@@ -1,0 +1,113 @@
+#include "platform/io/temp_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/runtime/signals.h"
+
+namespace tahlos {
+
+namespace {
+
+constexpr std::string_view kUnique = ".XXXXXX";  // the dot, then kTempUniqueSize places
+static_assert(kUnique.size() == kTempUniqueSize + 1);
+
+size_t NameMax(const std::string& folder) {
+  const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<size_t>(max) : 255;
+}
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TempNameFor(const std::string& target) { return TempNameFor(target, NameMax(FolderOf(target))); }
+
+std::string TempNameFor(const std::string& target, size_t name_max) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const size_t extra = 1 + kUnique.size();
+  if (base.size() + extra > name_max && base.size() > extra) base.resize(base.size() - extra);
+  return folder + "." + base + std::string(kUnique);
+}
+
+namespace {
+
+// Read once before main, while one thread runs: reading the umask means
+// setting it, which would race with files made on other threads.
+const mode_t kUmask = [] {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
+}  // namespace
+
+mode_t NewFileMode() { return 0666 & ~kUmask; }
+
+int TempFile::Create(const std::string& target, mode_t mode) {
+  Discard();
+  std::string name = TempNameFor(target);
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  {
+    TempFileInTheMaking making;
+    if (making.Ending()) return EINTR;
+    const int fd = ::mkostemp(buf.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    fd_ = fd;
+    path_ = buf.data();
+    target_ = target;
+    ticket_ = RememberTempFile(path_.c_str());
+  }
+  if (::fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    Discard();
+    return error;
+  }
+  return 0;
+}
+
+int TempFile::ReleaseFd() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+int TempFile::Commit() {
+  if (fd_ >= 0) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return errno;
+  }
+  if (::rename(path_.c_str(), target_.c_str()) != 0) return errno;
+  Forget();
+  return 0;
+}
+
+void TempFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!path_.empty()) ::unlink(path_.c_str());
+  Forget();
+}
+
+void TempFile::Forget() {
+  ForgetTempFile(ticket_);
+  ticket_ = -1;
+  path_.clear();
+  target_.clear();
+}
+
+}  // namespace tahlos

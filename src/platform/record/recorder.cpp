@@ -1,0 +1,286 @@
+#include "platform/record/recorder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <type_traits>
+
+namespace tahlos {
+
+namespace {
+
+constexpr int kPixelsOnScreen = kScreenW * kScreenH;
+// Colour maps hold the 16 palette entries and one transparent index.
+constexpr int kMapSize = 32;
+constexpr int kTransparent = 16;
+constexpr uint32_t kMaxDelayCs = 65535;
+
+struct Box {
+  int x1 = kScreenW, y1 = kScreenH, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < 0; }
+};
+
+uint32_t Centiseconds(uint32_t ms) { return ms / 10; }
+
+// Which pixels look different: same[a][b] when index a under the shown
+// palette has the colour of index b under the current one.
+struct Looks {
+  std::array<std::array<bool, 16>, 16> same{};
+  Looks(const std::array<uint8_t, 16>& shown, const std::array<uint8_t, 16>& current) {
+    for (int a = 0; a < 16; ++a)
+      for (int b = 0; b < 16; ++b) same[a][b] = shown[a] == current[b];
+  }
+  bool operator()(uint8_t shown, uint8_t current) const { return !same[shown & 15][current & 15]; }
+};
+
+// Under an unchanged palette a pixel looks different when its index does.
+struct Indices {
+  bool operator()(uint8_t shown, uint8_t current) const { return shown != current; }
+};
+
+// The bounding box of the pixels that differ. Rows that are byte for byte
+// the same are skipped at once when only indices count.
+template <typename Differ>
+Box ChangedBox(const uint8_t* shown, const uint8_t* current, Differ differ) {
+  constexpr bool kByIndex = std::is_same_v<Differ, Indices>;
+  Box box;
+  for (int y = 0; y < kScreenH; ++y) {
+    const uint8_t* s = shown + y * kScreenW;
+    const uint8_t* c = current + y * kScreenW;
+    if (kByIndex && std::memcmp(s, c, kScreenW) == 0) continue;
+    int left = 0;
+    while (left < kScreenW && !differ(s[left], c[left])) ++left;
+    if (left == kScreenW) continue;
+    box.y1 = std::min(box.y1, y);
+    box.y2 = y;
+    box.x1 = std::min(box.x1, left);
+    int right = kScreenW - 1;
+    while (right > box.x2 && !differ(s[right], c[right])) --right;
+    box.x2 = std::max(box.x2, right);
+  }
+  return box;
+}
+
+// The changed rectangle as a frame's pixels, unchanged ones transparent.
+template <typename Differ>
+void CutOut(const uint8_t* shown, const uint8_t* current, const Box& box, Differ differ, uint8_t* out) {
+  for (int y = box.y1; y <= box.y2; ++y) {
+    const uint8_t* s = shown + y * kScreenW;
+    const uint8_t* c = current + y * kScreenW;
+    for (int x = box.x1; x <= box.x2; ++x) *out++ = differ(s[x], c[x]) ? (c[x] & 15) : kTransparent;
+  }
+}
+
+std::array<uint8_t, 16> PaletteOf(const Kernel& k) {
+  std::array<uint8_t, 16> palette{};
+  for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint8_t>(k.PaletteEntry(i));
+  return palette;
+}
+
+ColorMapObject* MakeMap(const std::array<uint8_t, 16>& palette) {
+  GifColorType colors[kMapSize] = {};
+  for (int i = 0; i < 16; ++i) {
+    const Rgb rgb = Kernel::EgaToRgb(palette[i]);
+    colors[i] = {rgb.r, rgb.g, rgb.b};
+  }
+  return GifMakeMapObject(kMapSize, colors);
+}
+
+}  // namespace
+
+// giflib's output: through our own file, so a failed write keeps the
+// system's reason.
+int RecorderWrite(GifFileType* gif, const unsigned char* data, int length) {
+  auto* recorder = static_cast<Recorder*>(gif->UserData);
+  errno = 0;
+  const size_t written = std::fwrite(data, 1, static_cast<size_t>(length), recorder->file_);
+  if (written != static_cast<size_t>(length) && recorder->write_errno_ == 0)
+    recorder->write_errno_ = errno != 0 ? errno : EIO;
+  return static_cast<int>(written);
+}
+
+Recorder::Recorder(std::string path) : path_(std::move(path)) {}
+
+Recorder::~Recorder() {
+  if (!finished_) FinishAsObserved();
+}
+
+bool Recorder::Check(int gif_result, const char* what) {
+  if (gif_result != GIF_ERROR) return true;
+  std::string reason = write_errno_ != 0 ? std::strerror(write_errno_) : what;
+  if (write_errno_ == 0 && gif_ != nullptr) {
+    if (const char* text = GifErrorString(gif_->Error)) reason += std::string(" (") + text + ")";
+  }
+  error_ = "cannot write '" + path_ + "': " + reason;
+  Abandon();
+  return false;
+}
+
+void Recorder::Abandon() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  temp_.Discard();
+}
+
+void Recorder::Start(uint32_t now_ms, const Kernel& k) {
+  namespace fs = std::filesystem;
+  started_ = true;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path_, ec);
+  if (fs::is_directory(status)) {
+    error_ = "cannot write '" + path_ + "': " + std::strerror(EISDIR);
+    return;
+  }
+  // A device or a pipe is written as it is; a file appears whole at the end.
+  const bool direct = fs::exists(status) && !fs::is_regular_file(status);
+  if (direct) {
+    file_ = std::fopen(path_.c_str(), "wbe");
+  } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
+    errno = error;
+  } else if ((file_ = fdopen(temp_.Fd(), "wb")) != nullptr) {
+    temp_.ReleaseFd();
+  }
+  if (file_ == nullptr) {
+    error_ = "cannot write '" + path_ + "': " + std::strerror(errno);
+    temp_.Discard();
+    return;
+  }
+  int gif_error = 0;
+  gif_ = EGifOpen(this, RecorderWrite, &gif_error);
+  if (!Check(gif_ ? GIF_OK : GIF_ERROR, "cannot start the GIF encoder")) return;
+
+  global_ = PaletteOf(k);
+  EGifSetGifVersion(gif_, true);
+  ColorMapObject* map = MakeMap(global_);
+  const int put = EGifPutScreenDesc(gif_, kScreenW, kScreenH, 8, 0, map);
+  GifFreeMapObject(map);
+  if (!Check(put, "cannot write the screen descriptor")) return;
+  // Loop for ever, as a picture in a page should.
+  static const unsigned char kLoop[] = {1, 0, 0};
+  if (!Check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE), "cannot write an extension") ||
+      !Check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"), "cannot write an extension") ||
+      !Check(EGifPutExtensionBlock(gif_, 3, kLoop), "cannot write an extension") ||
+      !Check(EGifPutExtensionTrailer(gif_), "cannot write an extension"))
+    return;
+
+  shown_.assign(k.Pixels(), k.Pixels() + kPixelsOnScreen);
+  shown_palette_ = global_;
+  seen_pixels_ = k.Work().pixels;
+  pending_ = Frame{0, 0, kScreenW, kScreenH, shown_, global_, false, now_ms};
+  last_ms_ = now_ms;
+}
+
+void Recorder::Observe(uint32_t now_ms, uint32_t until_ms, const Kernel& k) {
+  if (finished_ || Failed()) return;
+  observed_ms_ = std::max(observed_ms_, now_ms);
+  if (!started_) {
+    Start(now_ms, k);
+    return;
+  }
+  const uint32_t at = std::max(now_ms, last_ms_ + kMinFrameMs);
+  if (at >= until_ms) return;
+  Capture(at, k);
+}
+
+void Recorder::Capture(uint32_t at_ms, const Kernel& k) {
+  const Palette palette = PaletteOf(k);
+  const bool same_palette = palette == shown_palette_;
+  if (same_palette && k.Work().pixels == seen_pixels_) return;
+  seen_pixels_ = k.Work().pixels;
+  const uint8_t* current = k.Pixels();
+  const Looks looks(shown_palette_, palette);
+  const Box box = same_palette ? ChangedBox(shown_.data(), current, Indices{})
+                               : ChangedBox(shown_.data(), current, looks);
+  if (!box.Empty()) {
+    Frame frame{box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1, {}, palette, true, at_ms};
+    frame.pixels.resize(static_cast<size_t>(frame.w) * frame.h);
+    if (same_palette) {
+      CutOut(shown_.data(), current, box, Indices{}, frame.pixels.data());
+    } else {
+      CutOut(shown_.data(), current, box, looks, frame.pixels.data());
+    }
+    Emit(pending_, at_ms);
+    pending_ = std::move(frame);
+    last_ms_ = at_ms;
+  }
+  if (same_palette) {
+    // Outside the box every index is the same already.
+    if (!box.Empty())
+      std::memcpy(&shown_[box.y1 * kScreenW], current + box.y1 * kScreenW, (box.y2 - box.y1 + 1) * kScreenW);
+  } else {
+    // Pixels that look the same may still have another index.
+    std::memcpy(shown_.data(), current, kPixelsOnScreen);
+  }
+  shown_palette_ = palette;
+}
+
+void Recorder::Emit(const Frame& frame, uint32_t until_ms) {
+  if (Failed()) return;
+  uint32_t delay = Centiseconds(until_ms) - Centiseconds(frame.at_ms);
+  PutFrame(frame, std::min(delay, kMaxDelayCs));
+  // A longer stand than one frame can say goes on in empty frames.
+  Frame rest{0, 0, 1, 1, {kTransparent}, global_, true, 0};
+  for (delay -= std::min(delay, kMaxDelayCs); delay > 0 && !Failed(); delay -= std::min(delay, kMaxDelayCs))
+    PutFrame(rest, std::min(delay, kMaxDelayCs));
+}
+
+void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = static_cast<int>(delay_cs);
+  control.TransparentColor = frame.transparent ? kTransparent : NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  if (!Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension), "cannot write a frame")) return;
+  ColorMapObject* local = frame.palette == global_ ? nullptr : MakeMap(frame.palette);
+  const int put = EGifPutImageDesc(gif_, frame.x, frame.y, frame.w, frame.h, false, local);
+  if (local != nullptr) GifFreeMapObject(local);
+  if (!Check(put, "cannot write a frame")) return;
+  std::vector<GifPixelType> row(static_cast<size_t>(frame.w));
+  for (int y = 0; y < frame.h; ++y) {
+    std::copy_n(frame.pixels.begin() + static_cast<ptrdiff_t>(y) * frame.w, frame.w, row.begin());
+    if (!Check(EGifPutLine(gif_, row.data(), frame.w), "cannot write a frame")) return;
+  }
+}
+
+bool Recorder::Finish(uint32_t now_ms, const Kernel& k) {
+  if (finished_) return !Failed();
+  // The last picture is taken at the end, even sooner than a frame time.
+  if (started_ && !Failed()) Capture(std::max(now_ms, last_ms_), k);
+  return Close(std::max(now_ms, last_ms_));
+}
+
+bool Recorder::FinishAsObserved() {
+  if (finished_) return !Failed();
+  return Close(std::max(observed_ms_, last_ms_));
+}
+
+bool Recorder::Close(uint32_t end_ms) {
+  if (started_ && !Failed()) Emit(pending_, end_ms);
+  finished_ = true;
+  pending_ = Frame{};
+  shown_ = std::vector<uint8_t>();
+  if (!started_ || Failed()) return !Failed();
+  int gif_error = 0;
+  const int closed = EGifCloseFile(gif_, &gif_error);
+  gif_ = nullptr;
+  if (closed == GIF_ERROR && write_errno_ == 0) write_errno_ = EIO;
+  errno = 0;
+  if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno != 0 ? errno : EIO;
+  file_ = nullptr;
+  if (write_errno_ == 0 && temp_.Active()) write_errno_ = temp_.Commit();
+  if (write_errno_ != 0) {
+    error_ = "cannot write '" + path_ + "': " + std::strerror(write_errno_);
+    temp_.Discard();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tahlos

@@ -1,0 +1,51 @@
+// The sound player: what the host does with a cue besides logging it. The
+// cue hook hands each path to the players and returns at once; a player
+// never charges clock time. One interface, a few players: the audio device
+// of the window, and the track on the clock (TAHLOS_AUDIO) in either host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/sound/sound_library.h"
+
+namespace tahlos {
+
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+  // A cue named at this clock time (ms).
+  virtual void Cue(uint32_t clock_ms, std::string_view path) = 0;
+  // The show ends at this clock time; a track is completed. Called once.
+  virtual void Finish(uint32_t clock_ms) = 0;
+};
+
+// The frame at which a cue named at clock time ms starts: round(ms * rate / 1000).
+inline uint64_t FrameAt(uint32_t clock_ms) { return (uint64_t{clock_ms} * kSoundRate + 500) / 1000; }
+
+// Renders what would be heard, on the clock, into a WAV file (16-bit mono
+// PCM at kSoundRate), written beside the file and renamed into place at
+// Finish. A failure is one line on stderr at the end and ends nothing.
+std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume);
+
+}  // namespace tahlos
+
+namespace tahlos {
+
+// Writes one line to the window's trace: what, a number, and a time this
+// far after now (when a sample will be due).
+using SoundTrace = std::function<void(const char* what, long value, uint64_t ahead_us)>;
+
+// Plays to the default audio device through SDL, the mixer fed from the
+// device's own thread. Each clip that starts is traced: "sound-named K"
+// (the channel is free, it starts at once) or "sound-queued K" (it waits
+// for the voice), then "sound-out K" at the moment its first sample is due
+// at the device; "voice-dropped N" counts the words dropped. Null, with
+// why, when no device opens.
+std::unique_ptr<SoundPlayer> MakeDevicePlayer(std::shared_ptr<CueLibrary> library, int volume, SoundTrace trace,
+                                              std::string& why);
+
+}  // namespace tahlos

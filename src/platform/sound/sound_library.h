@@ -1,0 +1,59 @@
+// Where a cue's sound comes from: the operator's own file on drive D (the
+// cue's DOS path, each name matched without regard to letter case), else the
+// pack's file of that name, else nothing. Files are decoded by libsndfile
+// (WAV in its PCM and float forms, FLAC, Ogg Vorbis) and brought to the
+// mixer's rate by libsamplerate; each file is decoded once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sound/sound_mixer.h"
+
+namespace tahlos {
+
+struct CueSound {
+  std::shared_ptr<const Clip> clip;  // null: nothing to hear
+  Channel channel = Channel::Voice;
+};
+
+class CueLibrary {
+ public:
+  // note receives one line for each file that cannot be decoded, once.
+  CueLibrary(std::string pack_dir, std::function<void(const std::string&)> note);
+
+  CueSound Find(std::string_view cue_path);
+
+ private:
+  std::shared_ptr<const Clip> Load(const std::string& file);
+
+  std::string pack_dir_;
+  std::function<void(const std::string&)> note_;
+  std::map<std::string, std::shared_ptr<const Clip>> decoded_;  // by host file; null = undecodable
+};
+
+// The file name of a cue path (after its last backslash).
+std::string_view CueFileName(std::string_view cue_path);
+// Whether a cue is an effect (applause, laughter, bells, jingles, the chime)
+// rather than a word of the caller.
+bool IsEffectCue(std::string_view file_name);
+// The host file in dir whose name equals name but for letter case (an exact
+// match first); empty when there is none.
+std::string FindNoCase(const std::string& dir, std::string_view name);
+// The pack installed with the program: "sounds" beside the executable (the
+// build tree), else share/tahlos/sounds under its prefix.
+std::string DefaultPackDir();
+
+// Mono samples at from_rate brought to kSoundRate (libsamplerate); empty
+// when that fails.
+std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate);
+
+// Decodes a sound file into a clip at kSoundRate, mixed down to mono.
+// Null with why set when it cannot be read.
+std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why);
+
+}  // namespace tahlos
