@@ -5,6 +5,7 @@
 // too; it runs on the writer's thread and the show never waits for it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,7 +16,7 @@
 #include "entry/losy.h"
 #include "entry/vytvor_losy.h"
 #include "journal/journal.h"
-#include "journal/zaznam.h"
+#include "journal/record.h"
 #include "platform/io/durable.h"
 #include "platform/runtime/settings.h"
 
@@ -41,26 +42,27 @@ StavPrubehu MidShow() {
   Soubor = Folder() + "/t.bin";
   VytvorLosy();
   InitLosy();
-  RemoveFile(journal::Cesta());
-  journal::NabidniPokracovani();
-  journal::Zacni();
+  RemoveFile(journal::JournalPath(Soubor));
+  journal::OfferResume(Soubor);
+  journal::Start(Soubor);
   PripravHru();
   StavPrubehu p;
   while (p.Poc < 50 && VylosujKouli(p.Pismeno, p.Cislo)) {
     OznacCislo(p.Pismeno, p.Cislo);
     ++p.Poc;
-    journal::PoTahu(p);
+    BoardBalls[p.Poc] = p.Cislo;
+    journal::AfterDraw(p);
   }
   return p;
 }
 
 size_t JournalSize() {
   static const size_t size = [] {
-    journal::Zaznam z;
-    z.PocetLosu = 20;
-    z.tazena.assign(50, 1);
+    journal::Record z;
+    z.game.PocetLosu = 20;
+    std::fill(z.game.BoardBalls.begin() + 1, z.game.BoardBalls.begin() + 51, 1);
     z.generator = std::string(6500, '1');
-    return journal::Zapis(z).size();
+    return journal::Encode(z).size();
   }();
   return size;
 }
@@ -78,10 +80,10 @@ BENCHMARK(BM_Floor_CopyJournalBytes);
 void BM_Journal_AtThePause(benchmark::State& state) {
   StavPrubehu p = MidShow();
   for (auto _ : state) {
-    journal::PoTahu(p);
+    journal::AfterDraw(p);
     benchmark::ClobberMemory();
   }
-  journal::Dopis();
+  journal::Flush();
 }
 BENCHMARK(BM_Journal_AtThePause)->Unit(benchmark::kMicrosecond);
 

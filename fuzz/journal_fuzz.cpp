@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "journal/zaznam.h"
+#include "journal/record.h"
 
 namespace {
 
@@ -19,24 +19,24 @@ void Put(std::string& out, T v) {
 // reader gets past its checksum to the contents themselves.
 std::string Wrapped(std::string_view contents) {
   std::string out = "TAHLOSJ\n";
-  Put(out, tahlos::journal::kVerze);
+  Put(out, tahlos::journal::kFormat);
   Put(out, static_cast<uint32_t>(contents.size()));
-  Put(out, tahlos::journal::Otisk(contents));
+  Put(out, tahlos::journal::HashOf(contents));
   out.append(contents);
   return out;
 }
 
 void Check(std::string_view bytes) {
   using namespace tahlos::journal;
-  Vada vada = Vada::Zadna;
+  Defect vada = Defect::None;
   std::string why;
-  const std::optional<Zaznam> z = Precti(bytes, vada, why);
+  const std::optional<Record> z = Decode(bytes, vada, why);
   if (!z) {
-    if (vada == Vada::Zadna || why.empty()) std::abort();
+    if (vada == Defect::None || why.empty()) std::abort();
     return;
   }
-  if (z->PocetLosu < 1 || z->PocetLosu > 20 || z->tazena.empty() || z->tazena.size() > 100) std::abort();
-  const std::optional<Zaznam> again = Precti(Zapis(*z), vada, why);
+  if (z->game.PocetLosu < 1 || z->game.PocetLosu > 20 || z->Draws() == 0 || z->Draws() > 100) std::abort();
+  const std::optional<Record> again = Decode(Encode(*z), vada, why);
   if (!again || !(*again == *z)) std::abort();
 }
 

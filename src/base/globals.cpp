@@ -5,32 +5,30 @@
 
 namespace tahlos {
 
-std::array<TLos, PocetLosuMax + 1> Losy{};
-int16_t PocetLosu = 0;
-std::array<int32_t, PocetLosuMax + 1> Score{};
-std::array<std::array<uint8_t, MaxCislo + 1>, 6> Pole{};
-std::array<uint8_t, 6> MaxRand{};
-bool RohyByly = false, Bingo = false, Linie1 = false, Linie2 = false;
-bool Dia_Kriz = false, Cen_Kriz = false, Sloupec = false, Mozaika = false;
-bool Cekani = false;
-std::array<TMnozina, PocetLosuMax + 1> KostkaHozeno{};
-int16_t KS = 0;
-std::array<uint8_t, PocetLosuMax + 1> RandomKS{};
-uint16_t DelayTime = 1000;
+#define TAHLOS_DEFINE(type, name, start) type name = start;
+TAHLOS_SHOW_STATE(TAHLOS_DEFINE)
+#undef TAHLOS_DEFINE
 
-void ResetGlobals() {
-  Losy = {};
-  PocetLosu = 0;
-  Score = {};
-  Pole = {};
-  MaxRand = {};
-  RohyByly = Bingo = Linie1 = Linie2 = false;
-  Dia_Kriz = Cen_Kriz = Sloupec = Mozaika = false;
-  Cekani = false;
-  KostkaHozeno = {};
-  KS = 0;
-  RandomKS = {};
-  DelayTime = 1000;
+GameState CurrentGame() {
+  GameState state;
+#define TAHLOS_COPY_OUT(type, name, start) state.name = name;
+  TAHLOS_SHOW_STATE(TAHLOS_COPY_OUT)
+#undef TAHLOS_COPY_OUT
+  return state;
+}
+
+void RestoreGame(const GameState& state) {
+#define TAHLOS_COPY_IN(type, name, start) name = state.name;
+  TAHLOS_SHOW_STATE(TAHLOS_COPY_IN)
+#undef TAHLOS_COPY_IN
+}
+
+void ResetGlobals() { RestoreGame(GameState{}); }
+
+uint16_t DrawsOn(const BallsInOrder& balls) {
+  uint16_t n = 0;
+  while (n + 1 < static_cast<int>(balls.size()) && balls[n + 1] != 0) ++n;
+  return n;
 }
 
 namespace {

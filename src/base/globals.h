@@ -1,10 +1,13 @@
-// The state of the show that lives for the whole run, under its own names.
-// Arrays are indexed from 1 as the show counts: index 0 is unused.
+// The state of the show that lives for the whole run, under its own names,
+// declared once in the table below: the variables, their reset, the copy the
+// journal keeps and its reading and writing all follow from it. Arrays are
+// indexed from 1 as the show counts: index 0 is unused.
 #pragma once
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 namespace tahlos {
 
@@ -19,30 +22,93 @@ using TMnozina = std::bitset<256>;
 
 constexpr char Pis[] = " BINGO";  // Pis[1..5]
 
-extern std::array<TLos, PocetLosuMax + 1> Losy;
-extern int16_t PocetLosu;
-extern std::array<int32_t, PocetLosuMax + 1> Score;
+using TLosy = std::array<TLos, PocetLosuMax + 1>;
+using PerTicket = std::array<int32_t, PocetLosuMax + 1>;
+using TicketNumbers = std::array<uint8_t, PocetLosuMax + 1>;
+using Drum = std::array<std::array<uint8_t, MaxCislo + 1>, 6>;
+using PerLetter = std::array<uint8_t, 6>;
+using FacesPaid = std::array<TMnozina, PocetLosuMax + 1>;
+using BallsInOrder = std::array<uint8_t, 5 * MaxCislo + 1>;
+using TicketSet = std::bitset<PocetLosuMax + 1>;
 
-// The drum: Pole[L][1..MaxRand[L]] are the undrawn numbers of letter L.
-extern std::array<std::array<uint8_t, MaxCislo + 1>, 6> Pole;
-extern std::array<uint8_t, 6> MaxRand;
+// One ticket number written into a winners' strip (or erased from the dice
+// strip again), as VyhravaLos and SmazVyhravaKostka were called.
+struct StripWrite {
+  uint8_t az3 = 0, az2 = 0;  // the strip's box row and column
+  uint8_t poradi = 0;        // the cell
+  uint8_t ktery = 0;         // the ticket
+  bool erased = false;
+  bool operator==(const StripWrite&) const = default;
+  template <typename Self, typename F>
+  static void ForEachField(Self& self, F&& f) {
+    f(self.az3), f(self.az2), f(self.poradi), f(self.ktery), f(self.erased);
+  }
+};
+using StripLog = std::vector<StripWrite>;
+using WaitingCounts = std::vector<uint8_t>;
 
-// Figures won in this game.
-extern bool RohyByly, Bingo, Linie1, Linie2, Dia_Kriz, Cen_Kriz, Sloupec, Mozaika;
-// A once-per-game figure was paid in this draw.
-extern bool Cekani;
-// Dice faces already paid to each ticket.
-extern std::array<TMnozina, PocetLosuMax + 1> KostkaHozeno;
+// X(type, name, value at the start of the program)
+#define TAHLOS_SHOW_STATE(X)                                                            \
+  X(TLosy, Losy, {})                                                                    \
+  X(int16_t, PocetLosu, 0)                                                              \
+  X(PerTicket, Score, {})                                                               \
+  /* The drum: Pole[L][1..MaxRand[L]] are the undrawn numbers of letter L. */          \
+  X(Drum, Pole, {})                                                                     \
+  X(PerLetter, MaxRand, {})                                                             \
+  /* Figures won in this game. */                                                       \
+  X(bool, RohyByly, false)                                                              \
+  X(bool, Bingo, false)                                                                 \
+  X(bool, Linie1, false)                                                                \
+  X(bool, Linie2, false)                                                                \
+  X(bool, Dia_Kriz, false)                                                              \
+  X(bool, Cen_Kriz, false)                                                              \
+  X(bool, Sloupec, false)                                                               \
+  X(bool, Mozaika, false)                                                               \
+  /* A once-per-game figure was paid in this draw. */                                   \
+  X(bool, Cekani, false)                                                                \
+  /* Dice faces already paid to each ticket. */                                         \
+  X(FacesPaid, KostkaHozeno, {})                                                        \
+  /* The deck from which the wheel of fortune deals its player. */                      \
+  X(int16_t, KS, 0)                                                                     \
+  X(TicketNumbers, RandomKS, {})                                                        \
+  /* The pace between draws in ms. */                                                   \
+  X(uint16_t, DelayTime, 1000)                                                          \
+  /* What the screen shows, kept by the routines that draw it, so that it can */        \
+  /* be drawn again: the board's balls by draw (0: not drawn yet), the money */         \
+  /* board's amounts written, the winners' strips as written, the waiting */            \
+  /* counts written into the ring. */                                                   \
+  X(BallsInOrder, BoardBalls, {})                                                       \
+  X(TicketSet, ScoreShown, {})                                                          \
+  X(StripLog, StripsWritten, {})                                                        \
+  X(WaitingCounts, WaitingShown, {})
 
-// The deck from which the wheel of fortune deals its player.
-extern int16_t KS;
-extern std::array<uint8_t, PocetLosuMax + 1> RandomKS;
+#define TAHLOS_DECLARE(type, name, start) extern type name;
+TAHLOS_SHOW_STATE(TAHLOS_DECLARE)
+#undef TAHLOS_DECLARE
 
-// The pace between draws in ms.
-extern uint16_t DelayTime;
+// A copy of the whole state (what the journal keeps).
+struct GameState {
+#define TAHLOS_MEMBER(type, name, start) type name = start;
+  TAHLOS_SHOW_STATE(TAHLOS_MEMBER)
+#undef TAHLOS_MEMBER
+  bool operator==(const GameState&) const = default;
+  // f(field) for each field, in the table's order (const or not, as self is).
+  template <typename Self, typename F>
+  static void ForEachField(Self& self, F&& f) {
+#define TAHLOS_VISIT(type, name, start) f(self.name);
+    TAHLOS_SHOW_STATE(TAHLOS_VISIT)
+#undef TAHLOS_VISIT
+  }
+};
+
+GameState CurrentGame();
+void RestoreGame(const GameState& state);
 
 // Everything back to its start-of-program value.
 void ResetGlobals();
+
+// The number of draws the board has been given (BoardBalls, or a copy's).
+uint16_t DrawsOn(const BallsInOrder& balls);
 
 // Money never wraps: additions and products saturate at the 32-bit limits.
 int32_t SatAdd(int32_t a, int64_t b);

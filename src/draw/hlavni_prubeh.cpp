@@ -123,6 +123,11 @@ void Zastaveni(const StavPrubehu& p) {
 
 void PozorujTahy(PozorovatelTahu pozorovatel) { Pozorovatel() = pozorovatel; }
 
+void BallOnNeck(const StavPrubehu& p, Obraz& Koule1) {
+  KresliKouli(100, 430, 2, 25, p.Cislo, Pis[p.Pismeno]);
+  VyjedVen(Koule1);
+}
+
 bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   // An invalid ticket set can outlast the drum; the game then simply ends.
   if (NeprazdnePismeno(1) == 0) return false;
@@ -131,8 +136,7 @@ bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   VylosujKouli(p.Pismeno, p.Cislo);
   OznacCislo(p.Pismeno, p.Cislo);
 
-  KresliKouli(100, 430, 2, 25, p.Cislo, Pis[p.Pismeno]);
-  VyjedVen(Koule1);
+  BallOnNeck(p, Koule1);
   PridejDoDesitky((p.Poc - 1) / 10 + 1, (p.Poc - 1) % 10 + 1, p.Cislo, Pis[p.Pismeno]);
   OhlasKouli(p.Pismeno, p.Cislo);
 

@@ -25,6 +25,10 @@ void PozorujTahy(PozorovatelTahu pozorovatel);
 // ended (the full card, or an empty drum).
 bool Tahni(StavPrubehu& p, Obraz& Koule1);
 
+// The drawn ball (p.Cislo of letter p.Pismeno) rises out of the drum onto
+// its neck; Koule1 keeps what it covers.
+void BallOnNeck(const StavPrubehu& p, Obraz& Koule1);
+
 // Goes on with a game taken up at the pause after draw p.Poc, whose ball
 // Koule1 stands on the neck: the pause begins stopped, then the game runs on
 // to its end.

@@ -113,10 +113,10 @@ void ZaverecneTitulky() {
   try {
     KonecneTitulky();
   } catch (const Halt& h) {
-    if (h.status == 0 && !h.closed) journal::Skonci();
+    if (h.status == 0 && !h.closed) journal::End();
     throw;
   }
-  journal::Skonci();
+  journal::End();
   Exit(0);
 }
 
@@ -138,14 +138,14 @@ void Prubeh(const Parametry& p) {
   OverPredem(p);
   ProKazde(p, "init", [] {
     VytvorLosy();
-    journal::ZapomenStarouHru();
+    journal::ForgetOldShow(Soubor);
   });
   InitLosy();
   ProKazde(p, "check", ZjistiKvalituVsechLosu);
   ProKazde(p, "print", PrintLosy);
   ProKazde(p, "works", MSWorks40);
   for (int los = 1; los <= PocetLosu; ++los) Score[static_cast<size_t>(los)] = 0;
-  const bool pokracuje = journal::NabidniPokracovani();
+  const bool pokracuje = journal::OfferResume(Soubor);
   SpustGrafiku();
   ZmenBarvu(8, 38);
   if (!pokracuje) Titulky();
@@ -156,9 +156,9 @@ void Prubeh(const Parametry& p) {
   InitScore();
   if (!pokracuje) PocatecniKredity(p);
   DefGrafKurzor(0, 0, CursorMySipka);
-  journal::Zacni();
+  journal::Start(Soubor);
   if (pokracuje) {
-    journal::PokracujVeHre();
+    journal::GoOnWithShow();
   } else {
     HlavniPrubeh();
   }
@@ -184,7 +184,7 @@ int TahlosMain(int argc, const char* const* argv) {
   } catch (const Halt& h) {
     status = h.status;
   }
-  journal::Dopis();
+  journal::Flush();
   // The printer is closed first: a print command that fails changes the end.
   try {
     LstClose();

@@ -60,6 +60,7 @@ void VyhravaLos(uint8_t poradi, uint8_t ktery, uint8_t az3, uint8_t az2) {
   // frame and the neighbour's icon: it is not shown (the money board shows
   // the payment).
   if (poradi > PocetBunekPasu) return;
+  StripsWritten.push_back({az3, az2, poradi, ktery, false});
   SetTextStyle(SmallFont, HorizDir, 0);
   SetTextJustify(CenterText, CenterText);
   SetColor(Yellow);

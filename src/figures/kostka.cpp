@@ -67,6 +67,7 @@ void ZjistiKostku() {
 
 void SmazVyhravaKostka(uint8_t poradi, uint8_t ktery) {
   if (poradi > PocetBunekPasu) return;  // never written
+  StripsWritten.push_back({0, 2, poradi, ktery, true});
   SetTextStyle(SmallFont, HorizDir, 0);
   SetTextJustify(CenterText, CenterText);
   SetColor(Black);

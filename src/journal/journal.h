@@ -14,32 +14,32 @@
 namespace tahlos::journal {
 
 // The journal's file for the tickets file of this run.
-std::string Cesta();
+std::string JournalPath(const std::string& tickets_path);
 
 // `init` has made new tickets: the journal of the old ones goes.
-void ZapomenStarouHru();
+void ForgetOldShow(const std::string& tickets_path);
 
 // Before graphics, once the tickets are loaded: finds the journal and, when
 // it is this show's, asks (or TAHLOS_RESUME answers) whether to go on. True:
 // the game's state is back in place and the show goes on from its pause.
 // A journal that is not this show's is named in one line and left alone.
-bool NabidniPokracovani();
+bool OfferResume(const std::string& tickets_path);
 
 // From here on the journal is written after every draw.
-void Zacni();
+void Start(const std::string& tickets_path);
 
-// What the main loop's stable point calls once Zacni has run: takes in the
+// What the main loop's stable point calls once Start has run: takes in the
 // draw and hands the journal to the disk's own thread.
-void PoTahu(const StavPrubehu& p);
+void AfterDraw(const StavPrubehu& p);
 
 // Draws what the audience saw at the journaled pause on the main screen just
 // built, then goes on with the game from that pause.
-void PokracujVeHre();
+void GoOnWithShow();
 
 // The show has run to the end of its credits: the journal goes.
-void Skonci();
+void End();
 
 // The program ends (by any way): the last journal goes to the disk first.
-void Dopis();
+void Flush();
 
 }  // namespace tahlos::journal

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/globals.h"
 #include "platform/kernel/graph.h"
 #include "screen/dzban.h"
 
@@ -12,6 +13,8 @@ constexpr int SirkaBloku = 90;
 }  // namespace
 
 void PridejDoDesitky(int DoKtere, int KolikatyZDeseti, uint8_t Cis, char Ch) {
+  const int tah = (DoKtere - 1) * 10 + KolikatyZDeseti;
+  if (tah >= 1 && tah < static_cast<int>(BoardBalls.size())) BoardBalls[tah] = Cis;
   if (DoKtere > 2) {
     DoKtere = (DoKtere - 1) % 2 + 1;
     if (KolikatyZDeseti == 1) {

@@ -85,11 +85,13 @@ void PisScore(uint8_t cislo, uint8_t barva) {
 void ZvysScore(uint8_t komu) {
   NastavPismo();
   PisScore(komu, White);
+  if (komu >= 1 && komu <= PocetLosuMax) ScoreShown.set(komu);
 }
 
 void SmazScore(uint8_t komu) {
   NastavPismo();
   PisScore(komu, Black);
+  if (komu >= 1 && komu <= PocetLosuMax) ScoreShown.reset(komu);
 }
 
 }  // namespace tahlos

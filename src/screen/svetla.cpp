@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/nastr.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/round.h"
 
@@ -128,17 +127,6 @@ void SvetloKostka(uint8_t ktera, uint8_t c) {
   SetColor(c == Yellow ? Yellow : LightGray);
   SetLineStyle(SolidLn, 0, NormWidth);
   Rectangle(x, 115, x + 25, 140);
-}
-
-void Cekajici(uint8_t Poc) {
-  // Blank the inside of the ring, then write the new count.
-  SetFillStyle(SolidFill, Black);
-  SetColor(Black);
-  FillEllipse(598, 356, 16, 16);
-  SetColor(Yellow);
-  SetTextStyle(LCOMFont, HorizDir, 3);
-  SetTextJustify(CenterText, CenterText);
-  OutTextXY(598, 351, NaStr(Poc));
 }
 
 }  // namespace tahlos

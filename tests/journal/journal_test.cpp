@@ -51,26 +51,27 @@ TEST(Journal, HoldsTheLastPausedDrawWhenTheShowStops) {
     run.timeout_ms = timeout;
     const RunResult r = RunShow(run);
     ASSERT_EQ(r.status, 3) << r.err;
-    const std::optional<journal::Zaznam> z = ReadJournal(JournalPath(run.dir));
+    const std::optional<journal::Record> z = ReadJournal(JournalPath(run.dir));
     ASSERT_TRUE(z.has_value()) << "timeout " << timeout;
     const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
     const int balls = static_cast<int>(std::count_if(cues.begin(), cues.end(), [](const Cue& c) { return IsLetterCue(c.path); }));
     // The draw whose ball was announced last, or the one before it when the
     // show stopped before that draw's pause.
-    EXPECT_TRUE(static_cast<int>(z->tazena.size()) == balls || static_cast<int>(z->tazena.size()) == balls - 1)
-        << z->tazena.size() << " journaled, " << balls << " announced";
-    EXPECT_LE(z->hodiny, timeout);
-    EXPECT_EQ(z->PocetLosu, 6);
+    EXPECT_TRUE(static_cast<int>(z->Draws()) == balls || static_cast<int>(z->Draws()) == balls - 1)
+        << z->Draws() << " journaled, " << balls << " announced";
+    EXPECT_LE(z->clock_ms, timeout);
+    EXPECT_EQ(z->game.PocetLosu, 6);
     int drum = 0;
-    for (int L = 1; L <= 5; ++L) drum += z->MaxRand[L];
-    EXPECT_EQ(drum + static_cast<int>(z->tazena.size()), 100);
+    for (int L = 1; L <= 5; ++L) drum += z->game.MaxRand[L];
+    EXPECT_EQ(drum + static_cast<int>(z->Draws()), 100);
     // Every drawn number is marked on every ticket that holds it, and nothing else.
     for (int t = 1; t <= 6; ++t)
       for (int c = 1; c <= 5; ++c)
         for (int row = 1; row <= 5; ++row) {
-          const int cell = z->Losy[t][c][row];
+          const int cell = z->game.Losy[t][c][row];
           const int number = cell > 110 ? cell - 110 : cell;
-          const bool drawn = std::find(z->tazena.begin(), z->tazena.end(), number) != z->tazena.end();
+          const auto balls_drawn = z->game.BoardBalls.begin() + 1;
+          const bool drawn = std::find(balls_drawn, balls_drawn + z->Draws(), number) != balls_drawn + z->Draws();
           EXPECT_EQ(cell > 110, drawn) << "ticket " << t << " cell " << c << "," << row;
         }
   }
@@ -220,7 +221,7 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
       {"torn", [](std::string& j, std::string&) { j.resize(j.size() - 7); }, 5, "torn"},
       {"cut to its header", [](std::string& j, std::string&) { j.resize(20); }, 5, "torn"},
       {"a byte changed", [](std::string& j, std::string&) { j[j.size() / 2] ^= 0x20; }, 5, "corrupt"},
-      {"another version", [](std::string& j, std::string&) { j[8] = 2; }, 5, "format 2"},
+      {"an older format", [](std::string& j, std::string&) { j[8] = 1; }, 5, "format 1"},
       {"not a journal", [](std::string& j, std::string&) { j = "ticket notes\n"; }, 5, "not a journal"},
       {"other tickets",
        [](std::string&, std::string& t) { std::swap_ranges(t.begin(), t.begin() + 25, t.begin() + 25); }, 5,

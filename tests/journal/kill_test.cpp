@@ -31,10 +31,10 @@ void SleepUs(int64_t us) {
 
 // The cues a show taken up from journal z (none: a new show) must name
 // first: the whole show's from the next draw up to its next bonus round.
-std::vector<std::string> Expected(const std::vector<Cue>& whole, const std::optional<journal::Zaznam>& z) {
+std::vector<std::string> Expected(const std::vector<Cue>& whole, const std::optional<journal::Record>& z) {
   if (!z) return Paths(whole, 0, whole.size());
-  if (z->Bingo) return Paths(whole, FindCue(whole, 0, "\\sndkonec.WAV"), whole.size());
-  const size_t from = NthLetterCue(whole, static_cast<int>(z->tazena.size()) + 1);
+  if (z->game.Bingo) return Paths(whole, FindCue(whole, 0, "\\sndkonec.WAV"), whole.size());
+  const size_t from = NthLetterCue(whole, static_cast<int>(z->Draws()) + 1);
   size_t to = from;
   while (to < whole.size() && !IsBonusCue(whole[to].path)) ++to;
   return Paths(whole, from, to);
@@ -79,9 +79,9 @@ TEST_P(Kill, TheShowGoesOnFromItsLastJournaledDraw) {
 
     // A journal on disk is always one whole draw.
     const bool journaled = std::filesystem::exists(JournalPath(run_dir));
-    const std::optional<journal::Zaznam> z = ReadJournal(JournalPath(run_dir));
+    const std::optional<journal::Record> z = ReadJournal(JournalPath(run_dir));
     ASSERT_EQ(z.has_value(), journaled) << "a torn or damaged journal";
-    if (z && !z->Bingo) ++resumed_mid_game;
+    if (z && !z->game.Bingo) ++resumed_mid_game;
 
     run.resume = "yes";
     const RunResult r = RunShow(run);
@@ -93,7 +93,7 @@ TEST_P(Kill, TheShowGoesOnFromItsLastJournaledDraw) {
     const std::vector<std::string> expected = Expected(whole, z);
     ASSERT_GE(cues.size(), expected.size());
     EXPECT_EQ(Paths(cues, 0, expected.size()), expected)
-        << (z ? "after draw " + std::to_string(z->tazena.size()) : std::string("a new show"));
+        << (z ? "after draw " + std::to_string(z->Draws()) : std::string("a new show"));
     EXPECT_FALSE(std::filesystem::exists(JournalPath(run_dir)));
     EXPECT_TRUE(FilesStarting(run_dir, ".t.bin.show").empty()) << "a temporary file left behind";
     EXPECT_EQ(ReadWholeFile(run_dir + "/t.bin"), tickets);

@@ -67,19 +67,19 @@ TEST_P(Resume, TheScreenAndTheDrawsGoOnAsIfNeverStopped) {
     stopped.timeout_ms = all[next].ms - 1;
     ASSERT_EQ(RunShow(stopped).status, 3);
     const std::string journal = ReadWholeFile(JournalPath(run_dir));
-    const std::optional<journal::Zaznam> z = ReadJournal(JournalPath(run_dir));
+    const std::optional<journal::Record> z = ReadJournal(JournalPath(run_dir));
     ASSERT_TRUE(z.has_value());
-    const size_t drawn = z->tazena.size();
+    const size_t drawn = z->Draws();
     if (after != 0) {
       ASSERT_EQ(drawn, static_cast<size_t>(after));
     } else {
-      ASSERT_TRUE(z->Bingo);
+      ASSERT_TRUE(z->game.Bingo);
     }
 
     // The uninterrupted show's screen at that pause: stopped at its first step.
     ShowRun reference = Show(MakeTempDir(), c.tickets, c.seed);
     WriteWholeFile(reference.dir + "/t.bin", tickets);
-    reference.timeout_ms = z->hodiny;
+    reference.timeout_ms = z->clock_ms;
     ASSERT_EQ(RunShow(reference).status, 3);
 
     // Taken up with nobody at the controls: it waits paused under the STOP sign.

@@ -69,11 +69,11 @@ std::vector<Cue> ReadCues(const std::string& path) {
 
 std::string JournalPath(const std::string& dir) { return dir + "/t.bin.show"; }
 
-std::optional<journal::Zaznam> ReadJournal(const std::string& path) {
+std::optional<journal::Record> ReadJournal(const std::string& path) {
   if (!std::filesystem::exists(path)) return std::nullopt;
-  journal::Vada vada;
+  journal::Defect vada;
   std::string why;
-  return journal::Precti(ReadWholeFile(path), vada, why);
+  return journal::Decode(ReadWholeFile(path), vada, why);
 }
 
 bool IsLetterCue(const std::string& path) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "journal/zaznam.h"
+#include "journal/record.h"
 #include "support/subprocess.h"
 
 namespace tahlos::test {
@@ -42,7 +42,7 @@ ShowRun Show(const std::string& dir, int tickets, uint64_t seed);
 
 std::vector<Cue> ReadCues(const std::string& path);
 std::string JournalPath(const std::string& dir);
-std::optional<journal::Zaznam> ReadJournal(const std::string& path);
+std::optional<journal::Record> ReadJournal(const std::string& path);
 
 // A letter cue: the first cue of a drawn ball.
 bool IsLetterCue(const std::string& path);

@@ -1,0 +1,262 @@
+#include "journal/record.h"
+
+#include <type_traits>
+#include <vector>
+
+#include "figures/detektory.h"
+#include "platform/host/random.h"
+
+namespace tahlos::journal {
+
+namespace {
+
+constexpr std::string_view kMark = "TAHLOSJ\n";
+constexpr size_t kHeader = 8 + 4 + 4 + 8;  // mark, format, length, checksum
+constexpr uint32_t kLargest = 1 << 20;     // no journal comes near this
+constexpr uint32_t kLongestList = 4096;    // the longest list a show keeps is far shorter
+
+template <typename T>
+struct IsArray : std::false_type {};
+template <typename T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+template <typename T>
+struct IsBitset : std::false_type {};
+template <size_t N>
+struct IsBitset<std::bitset<N>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+class Writer {
+ public:
+  template <typename T>
+  void Number(T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) out_.push_back(static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF));
+  }
+  void Bytes(std::string_view b) {
+    Number(static_cast<uint32_t>(b.size()));
+    out_.append(b);
+  }
+  // Any part of the game's state, field by field.
+  template <typename T>
+  void Put(const T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+      Number(static_cast<uint8_t>(v));
+    } else if constexpr (std::is_integral_v<T>) {
+      Number(v);
+    } else if constexpr (IsArray<T>::value) {
+      for (const auto& e : v) Put(e);
+    } else if constexpr (IsBitset<T>::value) {
+      for (size_t i = 0; i < v.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t b = 0; b < 8 && i + b < v.size(); ++b)
+          if (v.test(i + b)) byte = static_cast<uint8_t>(byte | 1u << b);
+        Number(byte);
+      }
+    } else if constexpr (IsVector<T>::value) {
+      Number(static_cast<uint32_t>(v.size()));
+      for (const auto& e : v) Put(e);
+    } else {
+      T::ForEachField(v, [this](const auto& field) { Put(field); });
+    }
+  }
+  std::string& Text() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view in) : in_(in) {}
+  template <typename T>
+  T Number() {
+    uint64_t v = 0;
+    if (in_.size() < sizeof(T)) {
+      ok_ = false;
+      return T{};
+    }
+    for (size_t i = 0; i < sizeof(T); ++i) v |= uint64_t{static_cast<uint8_t>(in_[i])} << (8 * i);
+    in_.remove_prefix(sizeof(T));
+    return static_cast<T>(v);
+  }
+  std::string_view Bytes() {
+    const uint32_t n = Number<uint32_t>();
+    if (!ok_ || in_.size() < n) {
+      ok_ = false;
+      return {};
+    }
+    const std::string_view b = in_.substr(0, n);
+    in_.remove_prefix(n);
+    return b;
+  }
+  template <typename T>
+  void Get(T& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+      v = Number<uint8_t>() != 0;
+    } else if constexpr (std::is_integral_v<T>) {
+      v = Number<T>();
+    } else if constexpr (IsArray<T>::value) {
+      for (auto& e : v) Get(e);
+    } else if constexpr (IsBitset<T>::value) {
+      for (size_t i = 0; i < v.size(); i += 8) {
+        const auto byte = Number<uint8_t>();
+        for (size_t b = 0; b < 8 && i + b < v.size(); ++b) v.set(i + b, (byte >> b & 1u) != 0);
+      }
+    } else if constexpr (IsVector<T>::value) {
+      const auto n = Number<uint32_t>();
+      if (n > kLongestList) ok_ = false;
+      v.clear();
+      for (uint32_t i = 0; ok_ && i < n; ++i) Get(v.emplace_back());
+    } else {
+      T::ForEachField(v, [this](auto& field) { Get(field); });
+    }
+  }
+  bool Ok() const { return ok_; }
+  bool AtEnd() const { return in_.empty(); }
+
+ private:
+  std::string_view in_;
+  bool ok_ = true;
+};
+
+std::string Contents(const Record& r) {
+  Writer w;
+  w.Number(r.tickets_hash);
+  w.Put(r.game);
+  w.Number(r.CekBinOld);
+  w.Bytes(r.generator);
+  w.Number(r.clock_ms);
+  w.Number(r.day_ms);
+  return std::move(w.Text());
+}
+
+bool IsTicket(int v, int tickets) { return v >= 1 && v <= tickets; }
+
+bool DrumFits(const GameState& g, int& in_drum) {
+  in_drum = 0;
+  for (int L = 1; L <= 5; ++L) {
+    if (g.MaxRand[L] > MaxCislo) return false;
+    in_drum += g.MaxRand[L];
+    for (int i = 1; i <= g.MaxRand[L]; ++i)
+      if ((g.Pole[L][i] - 1) / MaxCislo + 1 != L || g.Pole[L][i] == 0) return false;
+  }
+  return true;
+}
+
+bool TicketsFit(const GameState& g) {
+  for (int t = 1; t <= g.PocetLosu; ++t)
+    for (int c = 1; c <= 5; ++c)
+      for (int r = 1; r <= 5; ++r) {
+        const int v = g.Losy[t][c][r] > Pricti ? g.Losy[t][c][r] - Pricti : g.Losy[t][c][r];
+        if (v < 1 || (v - 1) / MaxCislo + 1 != c) return false;
+      }
+  return true;
+}
+
+// What the screen showed: every ticket, cell and count a redraw takes from it
+// is in range.
+bool ScreenFits(const Record& r, int draws) {
+  const GameState& g = r.game;
+  const int n = g.PocetLosu;
+  for (int i = 1; i < static_cast<int>(g.BoardBalls.size()); ++i)
+    if ((i <= draws) != (g.BoardBalls[i] >= 1 && g.BoardBalls[i] <= 100) || (i > draws && g.BoardBalls[i] != 0))
+      return false;
+  if (r.CekBinOld > n) return false;
+  for (uint8_t c : g.WaitingShown)
+    if (c > n) return false;
+  for (const StripWrite& s : g.StripsWritten)
+    if (s.az3 > 4 || s.az2 < 1 || s.az2 > 2 || !IsTicket(s.poradi, PocetBunekPasu) || !IsTicket(s.ktery, n))
+      return false;
+  return true;
+}
+
+// The drum, the tickets and the screen fit together: every index a reader
+// takes from them is in range.
+bool FitsTogether(const Record& r) {
+  const GameState& g = r.game;
+  const int n = g.PocetLosu;
+  if (n < 1 || n > PocetLosuMax) return false;
+  int in_drum = 0;
+  if (!DrumFits(g, in_drum) || !TicketsFit(g)) return false;
+  const int draws = r.Draws();
+  if (draws == 0 || draws + in_drum != 100 || !ScreenFits(r, draws)) return false;
+  if (g.KS < 1 || g.KS > n) return false;
+  for (int k = 1; k <= g.KS; ++k)
+    if (!IsTicket(g.RandomKS[k], n)) return false;
+  return IsGeneratorState(r.generator);
+}
+
+std::optional<Record> Parse(std::string_view contents) {
+  Reader in(contents);
+  Record r;
+  r.tickets_hash = in.Number<uint64_t>();
+  in.Get(r.game);
+  r.CekBinOld = in.Number<uint8_t>();
+  r.generator = std::string(in.Bytes());
+  r.clock_ms = in.Number<uint32_t>();
+  r.day_ms = in.Number<uint64_t>();
+  if (!in.Ok() || !in.AtEnd() || !FitsTogether(r)) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+uint16_t Record::Draws() const { return DrawsOn(game.BoardBalls); }
+
+uint64_t HashOf(std::string_view bytes) {
+  // FNV-1a, 64 bits.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char ch : bytes) {
+    h ^= static_cast<uint8_t>(ch);
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::string Encode(const Record& record) {
+  const std::string contents = Contents(record);
+  Writer w;
+  w.Text() = std::string(kMark);
+  w.Number(kFormat);
+  w.Number(static_cast<uint32_t>(contents.size()));
+  w.Number(HashOf(contents));
+  w.Text() += contents;
+  return std::move(w.Text());
+}
+
+std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string& why) {
+  defect = Defect::Damaged;
+  if (bytes.size() < kHeader || bytes.substr(0, kMark.size()) != kMark) {
+    why = "not a journal of this program, or torn";
+    return std::nullopt;
+  }
+  Reader in(bytes.substr(kMark.size()));
+  const uint32_t format = in.Number<uint32_t>();
+  const uint32_t length = in.Number<uint32_t>();
+  const uint64_t checksum = in.Number<uint64_t>();
+  if (format != kFormat) {
+    defect = Defect::Format;
+    why = "written in format " + std::to_string(format) + ", this program reads format " + std::to_string(kFormat);
+    return std::nullopt;
+  }
+  const std::string_view contents = bytes.substr(kHeader);
+  if (length > kLargest || contents.size() != length) {
+    why = "torn (" + std::to_string(contents.size()) + " of " + std::to_string(length) + " bytes)";
+    return std::nullopt;
+  }
+  if (HashOf(contents) != checksum) {
+    why = "corrupt (its checksum does not match)";
+    return std::nullopt;
+  }
+  std::optional<Record> r = Parse(contents);
+  if (!r) {
+    why = "corrupt (its contents do not fit together)";
+    return std::nullopt;
+  }
+  defect = Defect::None;
+  return r;
+}
+
+}  // namespace tahlos::journal
