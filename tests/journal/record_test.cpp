@@ -1,0 +1,91 @@
+// The journal's file keeps the whole declared state of the show: every field
+// of the table reaches the bytes and comes back from them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+#include "base/globals.h"
+#include "journal/record.h"
+#include "platform/host/random.h"
+
+namespace tahlos::journal {
+namespace {
+
+// One ticket in play after one draw: a record the reader accepts.
+Record OneDrawIn() {
+  Record r;
+  GameState& g = r.game;
+  g.PocetLosu = 1;
+  for (int c = 1; c <= 5; ++c)
+    for (int row = 1; row <= 5; ++row) g.Losy[1][c][row] = static_cast<uint8_t>((c - 1) * MaxCislo + row);
+  for (int L = 1; L <= 5; ++L) {
+    g.MaxRand[L] = MaxCislo;
+    for (int i = 1; i <= MaxCislo; ++i) g.Pole[L][i] = static_cast<uint8_t>((L - 1) * MaxCislo + i);
+  }
+  // Ball 1 (B1) is out of the drum and on the board.
+  for (int i = 1; i < MaxCislo; ++i) g.Pole[1][i] = g.Pole[1][i + 1];
+  g.MaxRand[1] = MaxCislo - 1;
+  g.Losy[1][1][1] = static_cast<uint8_t>(1 + Pricti);
+  g.BoardBalls[1] = 1;
+  g.KS = 1;
+  g.RandomKS[1] = 1;
+  g.WaitingShown = {0};
+  r.generator = GeneratorText(GeneratorCopy());
+  return r;
+}
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// Some other value of the field, as far along as its type lets it be.
+template <typename T>
+void Change(T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    v = !v;
+  } else if constexpr (std::is_integral_v<T>) {
+    v = static_cast<T>(v ^ 1);
+  } else if constexpr (IsVector<T>::value) {
+    v.emplace_back();
+  } else if constexpr (requires { v.flip(); }) {
+    v.flip(v.size() - 1);
+  } else {
+    Change(v.back());
+  }
+}
+
+TEST(Record, EveryFieldOfTheShowsStateIsWrittenAndReadBack) {
+  const Record whole = OneDrawIn();
+  const std::string bytes = Encode(whole);
+  Defect defect = Defect::Damaged;
+  std::string why;
+  const std::optional<Record> back = Decode(bytes, defect, why);
+  ASSERT_TRUE(back.has_value()) << why;
+  EXPECT_EQ(*back, whole);
+
+  int fields = 0;
+  GameState::ForEachField(whole.game, [&](const auto&) { ++fields; });
+  for (int k = 0; k < fields; ++k) {
+    SCOPED_TRACE("field " + std::to_string(k));
+    Record changed = whole;
+    int at = 0;
+    GameState::ForEachField(changed.game, [&](auto& field) {
+      if (at++ == k) Change(field);
+    });
+    ASSERT_NE(changed, whole);
+    const std::string changed_bytes = Encode(changed);
+    EXPECT_NE(changed_bytes, bytes) << "the field never reaches the file";
+    // A change the reader accepts must come back exactly; others are refused whole.
+    const std::optional<Record> read = Decode(changed_bytes, defect, why);
+    if (read) {
+      EXPECT_EQ(*read, changed);
+    } else {
+      EXPECT_EQ(why, "corrupt (its contents do not fit together)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tahlos::journal
