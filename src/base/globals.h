@@ -30,6 +30,9 @@ using PerLetter = std::array<uint8_t, 6>;
 using FacesPaid = std::array<TMnozina, PocetLosuMax + 1>;
 using BallsInOrder = std::array<uint8_t, 5 * MaxCislo + 1>;
 using TicketSet = std::bitset<PocetLosuMax + 1>;
+using PerFigure = std::array<uint16_t, 9>;               // by prize index 1..8, as Money
+using PaidPerFigure = std::array<PerTicket, 9>;
+using FaceDraws = std::array<std::array<uint16_t, 7>, PocetLosuMax + 1>;  // [ticket][face 1..6]
 
 // One ticket number written into a winners' strip (or erased from the dice
 // strip again), as VyhravaLos and SmazVyhravaKostka were called.
@@ -73,6 +76,13 @@ using WaitingCounts = std::vector<uint8_t>;
   X(TicketNumbers, RandomKS, {})                                                        \
   /* The pace between draws in ms. */                                                   \
   X(uint16_t, DelayTime, 1000)                                                          \
+  /* The course of the game as those beside the show tell it: the money each */       \
+  /* ticket had when the drum was filled, the draw in which each figure was */         \
+  /* won and what it paid each ticket, the draw in which each dice face was paid. */   \
+  X(PerTicket, StartingCredit, {})                                                      \
+  X(PerFigure, FigureWonInDraw, {})                                                     \
+  X(PaidPerFigure, FigurePaid, {})                                                      \
+  X(FaceDraws, FaceWonInDraw, {})                                                       \
   /* What the screen shows, kept by the routines that draw it, so that it can */        \
   /* be drawn again: the board's balls by draw (0: not drawn yet), the money */         \
   /* board's amounts written, the winners' strips as written, the waiting */            \

@@ -28,6 +28,7 @@ void PripravHru() {
   Dia_Kriz = Cen_Kriz = Sloupec = Mozaika = false;
   KS = PocetLosu;
   for (int t = 1; t <= PocetLosu; ++t) RandomKS[t] = static_cast<uint8_t>(t);
+  StartingCredit = Score;
 }
 
 uint8_t NeprazdnePismeno(uint8_t Pismeno) {

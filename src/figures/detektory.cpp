@@ -45,11 +45,14 @@ void Ocen(const Figura& f) {
     VyhravaLos(poradi, los, f.ktery, f.cast);
     LosCislo(los);
     SmazScore(los);
+    const int32_t pred = Score[t];
     Score[t] = SatAdd(Score[t], Money[f.penize]);
+    FigurePaid[f.penize][t] = Score[t] - pred;
     ZvysScore(los);
     Potlesk();
   }
   *f.vyhrano = true;
+  FigureWonInDraw[f.penize] = DrawsOn(BoardBalls);
   Cekani = true;
 }
 

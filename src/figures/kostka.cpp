@@ -50,6 +50,7 @@ void ZjistiKostku() {
     HrajSoubor("HOZENO.WAV");
     HrajSoubor(NaStr(Cifra[t]) + ".WAV");
     KostkaHozeno[t].set(Cifra[t]);
+    FaceWonInDraw[t][Cifra[t]] = DrawsOn(BoardBalls);
     Potlesk();
   }
 
