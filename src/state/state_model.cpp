@@ -67,39 +67,79 @@ void StateModel::ReadGame() {
   state_.money.resize(static_cast<size_t>(std::clamp<int>(PocetLosu, 0, PocetLosuMax)));
   // The money a ticket holds when the drum is filled is its starting credit.
   bool starting = !game_started_;
+  bool taken_up = false;
   if (in_graphics_()) {
     int in_drum = 0;
     for (int L = 1; L <= 5; ++L) in_drum += MaxRand[L];
-    if (!game_started_ && in_drum == 100) game_started_ = true;
-    if (game_started_) {
-      std::array<bool, 101> left{};
-      for (int L = 1; L <= 5; ++L)
-        for (int i = 1; i <= std::min<int>(MaxRand[L], MaxCislo); ++i) left[Pole[L][i]] = true;
-      for (int n = 1; n <= 100; ++n) {
-        if (left[n] || called_[n]) continue;
-        called_[n] = true;
-        NewDraw(static_cast<uint8_t>(n));
-      }
-    }
+    // A show taken up from its journal has its board's draws before the first look.
+    taken_up = !game_started_ && DrawsOn(BoardBalls) > 0;
+    if (!game_started_ && (in_drum == 100 || taken_up)) game_started_ = true;
+    if (game_started_) CatchUpDraws();
   }
   PayChanges();
   for (size_t i = 0; i < state_.money.size(); ++i) {
     TicketState& t = state_.money[i];
     t.money = Score[i + 1];
-    if (starting) t.credit = Score[i + 1];
-    for (uint8_t face = 1; face <= 6; ++face) {
-      if (!KostkaHozeno[i + 1].test(face)) continue;
-      if (std::none_of(t.dice.begin(), t.dice.end(), [&](const DiceFace& d) { return d.face == face; }))
-        t.dice.push_back({face, state_.draws()});
+    t.credit = starting && !taken_up ? Score[i + 1] : game_started_ ? StartingCredit[i + 1] : t.credit;
+    ReadDice(i + 1, t);
+  }
+  ReadFigures();
+  if (taken_up && Bingo) ReadAbsolute();
+}
+
+// The numbers gone from the drum since the last look: those on the board in
+// the order drawn, then the ball rising to it.
+void StateModel::CatchUpDraws() {
+  std::array<bool, 101> left{};
+  for (int L = 1; L <= 5; ++L)
+    for (int i = 1; i <= std::min<int>(MaxRand[L], MaxCislo); ++i) left[Pole[L][i]] = true;
+  auto take = [&](int n) {
+    if (n < 1 || n > 100 || left[n] || called_[n]) return;
+    called_[n] = true;
+    NewDraw(static_cast<uint8_t>(n));
+  };
+  for (int i = 1; i <= DrawsOn(BoardBalls); ++i) take(BoardBalls[i]);
+  for (int n = 1; n <= 100; ++n) take(n);
+}
+
+void StateModel::ReadDice(size_t ticket, TicketState& t) {
+  const size_t before = t.dice.size();
+  for (uint8_t face = 1; face <= 6; ++face) {
+    if (!KostkaHozeno[ticket].test(face)) continue;
+    if (std::none_of(t.dice.begin(), t.dice.end(), [&](const DiceFace& d) { return d.face == face; })) {
+      const uint16_t draw = FaceWonInDraw[ticket][face];
+      t.dice.push_back({face, draw != 0 ? draw : state_.draws()});
     }
   }
+  // Faces caught up at once (a show taken up) in the order they were paid.
+  if (t.dice.size() > before + 1)
+    std::stable_sort(t.dice.begin(), t.dice.end(), [](const DiceFace& a, const DiceFace& b) { return a.draw < b.draw; });
+}
+
+// A figure whose award the model did not hear (a show taken up) is read
+// from the game's course: its draw and what it paid each ticket.
+void StateModel::ReadFigures() {
   for (int k = 0; k < kFigures; ++k) {
     FigureState& f = state_.figures[k];
-    if (*kFigureFlags[k] && !f.won) {
-      f.won = true;
-      f.draw = state_.draws();
-    }
+    if (!*kFigureFlags[k] || f.won) continue;
+    const int prize_index = k + 1;
+    f.won = true;
+    f.draw = FigureWonInDraw[prize_index] != 0 ? FigureWonInDraw[prize_index] : state_.draws();
+    for (int t = 1; t <= std::min<int>(PocetLosu, PocetLosuMax); ++t)
+      if (FigurePaid[prize_index][t] != 0) f.paid.push_back({static_cast<uint8_t>(t), FigurePaid[prize_index][t]});
   }
+}
+
+// The absolute winner of a show taken up at its last pause: the tickets with
+// the most money, as the show proclaimed them.
+void StateModel::ReadAbsolute() {
+  AbsoluteState a;
+  int32_t most = 0;
+  for (int t = 1; t <= std::min<int>(PocetLosu, PocetLosuMax); ++t) most = std::max(most, Score[t]);
+  for (int t = 1; t <= std::min<int>(PocetLosu, PocetLosuMax); ++t)
+    if (Score[t] == most) a.tickets.push_back(static_cast<uint8_t>(t));
+  if (!a.tickets.empty()) a.money = most;
+  state_.absolute = std::move(a);
 }
 
 void StateModel::NewDraw(uint8_t number) {

@@ -44,6 +44,10 @@ class StateModel final : public HostWatcher {
 
   void Update(uint32_t ms);
   void ReadGame();
+  void CatchUpDraws();
+  void ReadDice(size_t ticket, TicketState& t);
+  void ReadFigures();
+  void ReadAbsolute();
   void NewDraw(uint8_t number);
   void PayChanges();
   void LeaveWait() { wait_ = Wait::None; }
