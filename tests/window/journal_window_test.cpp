@@ -35,6 +35,18 @@ tahlos::test::RunResult Headless(const std::string& dir, std::vector<std::pair<s
   return tahlos::test::RunProgram(tahlos::test::TahlosBinary(), o);
 }
 
+// The last state line, without its clock.
+std::string LastState(const std::string& path) {
+  std::string text = tahlos::test::ReadWholeFile(path), last;
+  for (size_t from = 0, to; from < text.size(); from = to + 1) {
+    to = text.find('\n', from);
+    if (to == std::string::npos) to = text.size();
+    if (to > from) last = text.substr(from, to - from);
+  }
+  const size_t mode = last.find(",\"mode\"");
+  return mode == std::string::npos ? last : "{" + last.substr(mode + 1);
+}
+
 bool SamePicture(const std::string& a_path, const std::string& b_path, std::string& why) {
   tahlos::PalettedImage a, b;
   if (!tahlos::ReadPng(a_path, &a, &why) || !tahlos::ReadPng(b_path, &b, &why)) return false;
@@ -65,7 +77,8 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
   ASSERT_FALSE(journal.empty());
   std::filesystem::create_directories(dir + "/headless");
   ASSERT_EQ(Headless(dir, {{"TAHLOS_OPERATOR", std::nullopt}, {"TAHLOS_TIMEOUT_MS", "30000"},
-                           {"TAHLOS_RESUME", "yes"}, {"TAHLOS_SHOTS", dir + "/headless"}})
+                           {"TAHLOS_RESUME", "yes"}, {"TAHLOS_SHOTS", dir + "/headless"},
+                           {"TAHLOS_STATE", dir + "/headless.jsonl"}})
                 .status,
             3);
 
@@ -76,7 +89,8 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
     std::filesystem::create_directories(shots);
     Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", std::to_string(kTickets), dir + "/t.bin"},
                      {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_SOUND=off", "TAHLOS_RESUME=yes", "TAHLOS_SHOTS=" + shots,
-                      "TAHLOS_TRACE=" + trace, "TAHLOS_JOURNAL=" + dir + "/t.bin.show"},
+                      "TAHLOS_TRACE=" + trace, "TAHLOS_JOURNAL=" + dir + "/t.bin.show", "TAHLOS_PRESENTER=1",
+                      "TAHLOS_STATE=" + shots + ".jsonl"},
                      shots + ".err"));
     ASSERT_TRUE(show.Started());
     const std::string window = FindWindow("Tahlos", 30);
@@ -101,6 +115,12 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
     std::string differs;
     EXPECT_TRUE(SamePicture(dir + "/headless/exit.png", shots + "/exit.png", differs)) << differs;
     EXPECT_EQ(tahlos::test::ReadWholeFile(dir + "/t.bin.show"), journal) << "closed at the pause: the journal stays";
+    // The operator's window says where the show stands: paused after its draws.
+    const std::string state = LastState(shots + ".jsonl");
+    EXPECT_EQ(state, LastState(dir + "/headless.jsonl"));
+    EXPECT_NE(state.find("\"mode\":\"paused\""), std::string::npos) << state;
+    EXPECT_EQ(state.find("\"draws\":0,"), std::string::npos) << state;
+    EXPECT_TRUE(std::filesystem::exists(shots + "/operator-exit.png"));
   }
 }
 
