@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "base/globals.h"
@@ -46,52 +47,68 @@ TEST(CekejTest, SecondWaitIsHundredSteps) {
   EXPECT_EQ(PocetNenulovych(0, 0, 639, 479), 0);
 }
 
-TEST(CekejTest, LeftClickPausesAndTheCountdownStandsStill) {
-  // Paused at 100 ms, resumed by the middle button at 3000 ms (a press that
-  // neither ends the wait nor starts a new pause).
-  HeadlessShow show(Skript("at 100 click left\nat 3000 click middle\n"));
-  Pozorovatel pohled(show, {1500});
-  CekejNeboZrychli(false, 1000);
-  EXPECT_EQ(pohled.At(0, 100, 395), Red);
-  const uint32_t konec = show.now();
-  // About 100 ms were counted before the pause, the remaining 900 after it.
-  EXPECT_GE(konec, 3000u + 880u);
-  EXPECT_LT(konec, 3000u + 1000u);
-  // The STOP sign has gone again.
-  EXPECT_EQ(PocetNenulovych(62, 382, 138, 458), 0);
-}
+// The STOP sign during a wait: never drawn, drawn and taken away at once
+// (a button already down), or standing at the moment looked at.
+enum class Sign { Never, Flashes, Stands };
 
-TEST(CekejTest, PauseShowsTheStopSignUntilAButton) {
-  HeadlessShow show(Skript("at 500 key +\nat 800 click right\n"));
-  Pozorovatel pohled(show, {400});
-  CekejNeboZrychli(true, 10000);
-  EXPECT_EQ(pohled.At(0, 100, 395), Red);
-  EXPECT_EQ(pohled.At(0, 85, 384), LightRed);
-  EXPECT_EQ(pohled.At(0, 136, 420), LightRed);
-  EXPECT_GE(show.now(), 800u);
-  EXPECT_LT(show.now(), 1000u);
-  EXPECT_EQ(DelayTime, 1250);
+// A wait driven by the buttons: when it ends, the sign, the pace it leaves,
+// and a clear screen after it.
+struct ButtonWait {
+  const char* name;
+  const char* script;
+  bool stuj;
+  uint16_t jak_dlouho;
+  uint32_t ends_from, ends_before;  // the clock when the wait returns, ms
+  uint32_t look_at;                 // when to look at the sign's place, ms
+  Sign sign;
+  uint16_t pace_after;
+};
+
+void PrintTo(const ButtonWait& c, std::ostream* os) { *os << c.name; }
+
+class CekejButtons : public ::testing::TestWithParam<ButtonWait> {};
+
+TEST_P(CekejButtons, EndsOnTimeWithTheSignOnlyWhilePaused) {
+  const ButtonWait& c = GetParam();
+  HeadlessShow show(Skript(c.script));
+  Pozorovatel pohled(show, {c.look_at});
+  CekejNeboZrychli(c.stuj, c.jak_dlouho);
+  EXPECT_GE(show.now(), c.ends_from);
+  EXPECT_LT(show.now(), c.ends_before);
+  if (c.sign == Sign::Stands) {
+    EXPECT_EQ(pohled.At(0, 100, 395), Red);
+    EXPECT_EQ(pohled.At(0, 85, 384), LightRed);
+    EXPECT_EQ(pohled.At(0, 136, 420), LightRed);
+  } else {
+    EXPECT_EQ(pohled.At(0, 100, 395), Black);
+  }
+  if (c.sign == Sign::Never) {
+    EXPECT_EQ(Gr().Work().ops, 0u);
+  } else {
+    EXPECT_GT(Gr().Work().ops, 0u);
+  }
+  EXPECT_EQ(DelayTime, c.pace_after);
+  // The sign, if it came, has gone again.
   EXPECT_EQ(PocetNenulovych(0, 0, 639, 479), 0);
 }
 
-TEST(CekejTest, RightClickEndsTheWait) {
-  HeadlessShow show(Skript("at 200 click right\n"));
-  CekejNeboZrychli(false, 10000);
-  // Ends when the button is let go, 50 ms after the press.
-  EXPECT_GE(show.now(), 250u);
-  EXPECT_LT(show.now(), 300u);
-  EXPECT_EQ(PocetNenulovych(0, 0, 639, 479), 0);
-}
-
-TEST(CekejTest, PausedWaitWithTheRightButtonHeldEndsOnRelease) {
-  HeadlessShow show(Skript("at 0 press right\nat 700 release right\n"));
-  CekejNeboZrychli(true, 10000);
-  EXPECT_GE(show.now(), 700u);
-  EXPECT_LT(show.now(), 800u);
-  // The sign flashed and went.
-  EXPECT_EQ(PocetNenulovych(0, 0, 639, 479), 0);
-  EXPECT_GT(Gr().Work().ops, 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Waits, CekejButtons,
+    ::testing::Values(
+        // Paused at 100 ms, resumed by the middle button at 3000 ms (a press
+        // that neither ends the wait nor starts a new pause): about 100 ms
+        // were counted before the pause, the remaining 900 after it.
+        ButtonWait{"LeftClickPausesAndTheCountdownStandsStill", "at 100 click left\nat 3000 click middle\n",
+                   false, 1000, 3000 + 880, 3000 + 1000, 1500, Sign::Stands, 1000},
+        // A key in the pause raises the pace; the right button ends it.
+        ButtonWait{"PauseShowsTheStopSignUntilAButton", "at 500 key +\nat 800 click right\n", true, 10000, 800,
+                   1000, 400, Sign::Stands, 1250},
+        // Ends when the button is let go, 50 ms after the press.
+        ButtonWait{"RightClickEndsTheWait", "at 200 click right\n", false, 10000, 250, 300, 225, Sign::Never,
+                   1000},
+        ButtonWait{"PausedWaitWithTheRightButtonHeldEndsOnRelease", "at 0 press right\nat 700 release right\n",
+                   true, 10000, 700, 800, 400, Sign::Flashes, 1000}),
+    [](const ::testing::TestParamInfo<ButtonWait>& wait) { return std::string(wait.param.name); });
 
 TEST(CekejTest, KeysOutsideAPauseWaitForTheNextOne) {
   HeadlessShow show(Skript("at 0 key +\nat 1 key +\nat 3000 click right\n"));

@@ -1,13 +1,21 @@
 // TAHLOS_AUDIO in the headless program: the track of a whole seeded show
-// holds each cue's sound where the cue log and the voice's queue put it, the
-// same bytes for the same seed, and the show is the same with it as without.
+// holds every clip where the track's rule puts it, checked against the
+// clips' own files. A cue named at T ms starts at frame
+// round(T * 44100 / 1000); a word of the caller waits until the word before
+// it has ended and is dropped when it would start more than 2 s after it was
+// named; an effect starts at once, over the voice. A clip is heard whole at
+// TAHLOS_VOLUME, and where nothing plays the track is silent. The same seed
+// gives the same bytes, and the show is the same with the track as without.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +29,7 @@ namespace {
 using test::Lower;
 
 constexpr int kRate = 44100;
+constexpr uint64_t kMaxVoiceLagFrames = 2 * kRate;  // a word may start up to 2 s late
 
 std::vector<float> ToneClip(int index, bool effect) {
   const int ms = effect ? 250 : 120 + (index % 9) * 23;
@@ -40,6 +49,17 @@ void WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
   ASSERT_NE(f, nullptr) << path;
   sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
   sf_close(f);
+}
+
+// A clip as its file holds it.
+std::vector<float> ReadClip(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (f == nullptr) return {};
+  std::vector<float> out(static_cast<size_t>(info.frames));
+  sf_readf_float(f, out.data(), info.frames);
+  sf_close(f);
+  return out;
 }
 
 std::vector<int16_t> ReadTrack(const std::string& path, SF_INFO& info) {
@@ -62,6 +82,91 @@ std::vector<std::pair<uint32_t, std::string>> ReadCueLog(const std::string& path
   return cues;
 }
 
+// One clip where the rule puts it on the track.
+struct Heard {
+  std::string name;
+  uint32_t named_ms = 0;
+  uint64_t start = 0;  // frame
+  const std::vector<float>* clip = nullptr;
+  bool effect = false;
+  bool waited = false;  // a word that waited for the one before it
+  uint64_t End() const { return start + clip->size(); }
+};
+
+struct Placement {
+  std::vector<Heard> heard;
+  int dropped = 0;  // words more than 2 s late
+};
+
+// The rule, cue by cue in the log's order.
+Placement Place(const std::vector<std::pair<uint32_t, std::string>>& cues,
+                const std::map<std::string, std::vector<float>>& clips) {
+  Placement p;
+  uint64_t voice_free = 0;  // the frame at which the caller has said everything so far
+  for (const auto& [ms, path] : cues) {
+    const std::string name = Lower(path.substr(path.rfind('\\') + 1));
+    auto it = clips.find(name);
+    if (it == clips.end()) continue;  // undecodable: silent
+    Heard h{name, ms, (uint64_t{ms} * kRate + 500) / 1000, &it->second, test::IsEffectName(name)};
+    if (!h.effect) {
+      const uint64_t named = h.start;
+      h.start = std::max(named, voice_free);
+      h.waited = h.start > named;
+      if (h.start - named > kMaxVoiceLagFrames) {
+        ++p.dropped;
+        continue;
+      }
+      voice_free = h.End();
+    }
+    p.heard.push_back(h);
+  }
+  return p;
+}
+
+// A level in -1..1 at the volume, as a 16-bit sample.
+long Sample(double level, double gain) { return std::lround(std::clamp(level * gain, -1.0, 1.0) * 32767.0); }
+
+std::string Where(const Heard& h, uint64_t frame) {
+  std::ostringstream o;
+  o << h.name << " named at " << h.named_ms << " ms, due at frame " << h.start << ", wrong at frame " << frame
+    << " (" << frame * 1000.0 / kRate << " ms)";
+  return o.str();
+}
+
+// What sounds at each frame of the track by the rule: how many clips, and
+// their sum where more than one does (an effect over the voice or over
+// another effect).
+struct Cover {
+  std::vector<uint8_t> sounding;
+  std::vector<float> together;
+};
+
+Cover CoverOf(const Placement& placed, size_t frames) {
+  Cover c{std::vector<uint8_t>(frames, 0), std::vector<float>(frames, 0.0f)};
+  for (const Heard& h : placed.heard)
+    for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), frames); ++f) ++c.sounding[f];
+  for (const Heard& h : placed.heard)
+    for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), frames); ++f)
+      if (c.sounding[f] > 1) c.together[f] += (*h.clip)[f - h.start];
+  return c;
+}
+
+// The clips that the track does not hold sample for sample, from their
+// start for their length, at the gain, where each sounds alone.
+std::vector<std::string> WrongClips(const Placement& placed, const Cover& cover, const std::vector<int16_t>& track,
+                                    double gain) {
+  std::vector<std::string> wrong;
+  for (const Heard& h : placed.heard) {
+    for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), track.size()); ++f) {
+      if (cover.sounding[f] == 1 && std::abs(Sample((*h.clip)[f - h.start], gain) - track[f]) > 1) {
+        wrong.push_back(Where(h, f));
+        break;
+      }
+    }
+  }
+  return wrong;
+}
+
 class ShowTrack : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,16 +176,16 @@ class ShowTrack : public testing::Test {
     std::filesystem::create_directories(dir_ + "/drive/TP70");
     int index = 0;
     for (const std::string& name : test::AllCueNames()) {
-      const bool effect = test::IsEffectName(name);
-      clips_[Lower(name)] = ToneClip(index++, effect);
-      WriteFloatWav(dir_ + "/drive/TP70/" + Lower(name), clips_[Lower(name)]);
+      const std::string file = dir_ + "/drive/TP70/" + Lower(name);
+      WriteFloatWav(file, ToneClip(index++, test::IsEffectName(name)));
+      clips_[Lower(name)] = ReadClip(file);
     }
     // One broken file: silent, named once, never a stop.
     test::WriteWholeFile(dir_ + "/drive/TP70/sndb.wav", "RIFF this is no wave file");
     clips_.erase("sndb.wav");
   }
 
-  test::RunResult Show(const std::string& tag, bool audio) {
+  test::RunResult Show(const std::string& tag, bool audio, std::optional<std::string> volume = "50") {
     test::RunOptions options;
     options.cwd = dir_;
     options.args = {"20", "tickets-" + tag + ".bin", "init"};
@@ -88,49 +193,28 @@ class ShowTrack : public testing::Test {
                    {"TAHLOS_SEED", "4242"},       {"TAHLOS_DRIVE_D", dir_ + "/drive"},
                    {"TAHLOS_CUELOG", dir_ + "/cues-" + tag + ".txt"},
                    {"TAHLOS_SHOTS", dir_ + "/shots-" + tag},
-                   {"TAHLOS_VOLUME", "50"},
+                   {"TAHLOS_VOLUME", volume},
                    {"TAHLOS_AUDIO", audio ? std::optional<std::string>(dir_ + "/" + tag + ".wav") : std::nullopt}};
     return test::RunProgram(test::TahlosBinary(), options);
   }
 
-  // What the track must hold: each effect at its cue's frame, each word at
-  // its frame or when the word before it has ended, unless that is more
-  // than 2 s late.
-  std::vector<float> Expected(const std::vector<std::pair<uint32_t, std::string>>& cues, size_t frames,
-                              int& dropped) {
-    std::vector<float> mix(frames, 0.0f);
-    std::vector<std::pair<uint64_t, const std::vector<float>*>> voice, effects;
-    uint64_t voice_free = 0;
-    dropped = 0;
-    for (const auto& [ms, path] : cues) {
-      const std::string name = Lower(path.substr(path.rfind('\\') + 1));
-      const uint64_t at = (uint64_t{ms} * kRate + 500) / 1000;
-      auto it = clips_.find(name);
-      if (it == clips_.end()) continue;
-      if (test::IsEffectName(name)) {
-        effects.emplace_back(at, &it->second);
-        continue;
-      }
-      const uint64_t start = std::max(at, voice_free);
-      if (start - at > 2000u * kRate / 1000) {
-        ++dropped;
-        continue;
-      }
-      voice.emplace_back(start, &it->second);
-      voice_free = start + it->second.size();
-    }
-    for (const auto* list : {&voice, &effects})
-      for (const auto& [start, clip] : *list)
-        for (size_t i = 0; i < clip->size() && start + i < frames; ++i) mix[start + i] += (*clip)[i];
-    return mix;
-  }
-
   std::string dir_;
-  std::map<std::string, std::vector<float>> clips_;
+  std::map<std::string, std::vector<float>> clips_;  // by lower-case file name, as decoded from its file
 };
 
-TEST_F(ShowTrack, EveryCueSoundsWhereTheLogAndTheQueuePutIt) {
-  const test::RunResult run = Show("a", true);
+struct Volume {
+  const char* name;
+  std::optional<std::string> setting;  // TAHLOS_VOLUME, or unset (80)
+  double gain;
+};
+
+void PrintTo(const Volume& v, std::ostream* os) { *os << "TAHLOS_VOLUME " << v.setting.value_or("unset"); }
+
+class TrackAtVolume : public ShowTrack, public testing::WithParamInterface<Volume> {};
+
+TEST_P(TrackAtVolume, EveryClipIsHeardWhereTheRulePutsIt) {
+  const Volume volume = GetParam();
+  const test::RunResult run = Show("a", true, volume.setting);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "sound: cannot decode " + dir_ + "/drive/TP70/sndb.wav: " +
                          "Format not recognised.\n");
@@ -145,17 +229,34 @@ TEST_F(ShowTrack, EveryCueSoundsWhereTheLogAndTheQueuePutIt) {
   ASSERT_GT(cues.size(), 300u);
   // The track lasts as long as the show: the last cue comes 3 s before its end.
   EXPECT_EQ(track.size(), (uint64_t{cues.back().first + 3000} * kRate + 500) / 1000);
-  int dropped = 0;
-  const std::vector<float> expected = Expected(cues, track.size(), dropped);
-  size_t wrong = 0, first_wrong = 0, loud = 0;
-  for (size_t i = 0; i < track.size(); ++i) {
-    const long want = std::lround(std::clamp(expected[i] * 0.5f, -1.0f, 1.0f) * 32767.0f);
-    if (std::abs(want - track[i]) > 1 && wrong++ == 0) first_wrong = i;
-    if (std::abs(track[i]) > 3000) ++loud;
+  const Placement placed = Place(cues, clips_);
+
+  const Cover cover = CoverOf(placed, track.size());
+  const std::vector<std::string> wrong_clips = WrongClips(placed, cover, track, volume.gain);
+  EXPECT_EQ(wrong_clips.size(), 0u) << "the first: " << (wrong_clips.empty() ? "" : wrong_clips.front());
+  // Silence where nothing plays; the sum where clips sound together.
+  size_t wrong_together = 0, first_together = 0, noise = 0, first_noise = 0, overlaps = 0;
+  for (size_t f = 0; f < track.size(); ++f) {
+    if (cover.sounding[f] == 0 && track[f] != 0 && noise++ == 0) first_noise = f;
+    if (cover.sounding[f] < 2) continue;
+    ++overlaps;
+    if (std::abs(Sample(cover.together[f], volume.gain) - track[f]) > 1 && wrong_together++ == 0) first_together = f;
   }
-  EXPECT_EQ(wrong, 0u) << "first at frame " << first_wrong << " (" << first_wrong * 1000.0 / kRate << " ms)";
-  EXPECT_GT(loud, track.size() / 20) << "the track is nearly silent";
+  EXPECT_EQ(noise, 0u) << "sound where nothing plays, first at " << first_noise * 1000.0 / kRate << " ms";
+  EXPECT_EQ(wrong_together, 0u) << "clips heard together wrong, first at " << first_together * 1000.0 / kRate
+                                << " ms";
+
+  // The show exercises every part of the rule.
+  EXPECT_GT(placed.heard.size(), 300u);
+  EXPECT_GT(std::count_if(placed.heard.begin(), placed.heard.end(), [](const Heard& h) { return h.waited; }), 0);
+  EXPECT_GT(placed.dropped, 0);
+  EXPECT_GT(overlaps, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, TrackAtVolume,
+                         testing::Values(Volume{"Half", "50", 0.5}, Volume{"Default", std::nullopt, 0.8},
+                                         Volume{"Full", "100", 1.0}),
+                         [](const testing::TestParamInfo<Volume>& level) { return std::string(level.param.name); });
 
 TEST_F(ShowTrack, SameSeedSameBytesAndTheSameShowWithoutIt) {
   const test::RunResult a = Show("a", true);
