@@ -64,7 +64,7 @@ void Write(const std::string& out, const std::vector<uint8_t>& pdf) {
 }
 
 void Run(int argc, const char* const* argv) {
-  const Paper paper = PaperSetting();
+  const Paper paper = GetCardSettings().paper;
   if (argc == 1 || (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")))
     Usage(stdout, 0);
   if (argc != 4) Usage(stderr, 1);

@@ -18,7 +18,7 @@ void MakeBeside(HostBase& host, const Settings& settings) {
     host.NoteOutputFile({"TAHLOS_STATE", settings.state});
     model->Listen([stream](uint32_t ms, const ShowState& state) { stream->Write(ms, state); });
   }
-  if (settings.presenter) host.AddSideWindow(MakeOperatorWindow(*model, settings.lang == "en" ? Lang::En : Lang::Cs));
+  if (settings.presenter) host.AddSideWindow(MakeOperatorWindow(*model, settings.lang));
   host.AddWatcher(std::move(model));
 }
 

@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/settings.h"
 #include "state/show_state.h"
 
 namespace tahlos {
-
-enum class Lang : uint8_t { Cs, En };
 
 enum class Label : uint8_t {
   Draw,          // %d draw count

@@ -49,12 +49,10 @@ std::unique_ptr<Host> InstallHost(std::unique_ptr<Host> host) {
 std::unique_ptr<Host> MakeHost() {
   const Settings& settings = GetSettings();
   std::unique_ptr<Host> host;
-  if (settings.video == "headless") {
+  if (settings.video == Video::Headless) {
     host = MakeHeadlessHost(settings);
-  } else if (settings.video == "window") {
-    host = MakeWindowHost(settings);
   } else {
-    Fail("TAHLOS_VIDEO: unknown value '" + settings.video + "' (use window or headless)");
+    host = MakeWindowHost(settings);
   }
   auto* base = dynamic_cast<HostBase*>(host.get());
   if (base != nullptr && !settings.record.empty()) base->Record(settings.record);

@@ -3,89 +3,156 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
+#include <limits>
 
 #include "platform/runtime/halt.h"
+#include "platform/runtime/settings_table.h"
 
 namespace tahlos {
 
 namespace {
 
-std::optional<std::string> Env(const char* name) {
-  const char* value = std::getenv(name);
+// An empty variable counts as unset.
+std::optional<std::string> Env(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
 }
 
+[[noreturn]] void Unknown(std::string_view name, const std::string& text, const std::string& use) {
+  Fail(std::string(name) + ": unknown value '" + text + "' (use " + use + ")");
+}
+
 template <typename T>
-T WholeNumber(const char* name, const std::string& text, T min, T max) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    Fail(std::string(name) + ": '" + text + "' is not a whole number in " + std::to_string(min) + ".." +
-         std::to_string(max));
+struct NumberIn {
+  using Type = T;
+};
+template <typename T>
+struct NumberIn<std::optional<T>> {
+  using Type = T;
+};
+
+template <typename T>
+void Fill(Settings& s, const WholeNumber<T>& kind, std::string_view name, const std::string& text) {
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < kind.min || value > kind.max) {
+    Fail(std::string(name) + ": '" + text + "' is not a whole number in " + std::to_string(kind.min) + ".." +
+         std::to_string(kind.max));
   }
-  return value;
+  s.*kind.field = static_cast<typename NumberIn<T>::Type>(value);
 }
 
-bool Switch(const char* name, const std::string& text, std::string_view on) {
-  if (text == on) return true;
-  if (text == "0" || text == "none") return false;
-  Fail(std::string(name) + ": unknown value '" + text + "' (use " + std::string(on) + " or 0)");
+void Fill(Settings& s, const Switch& kind, std::string_view name, const std::string& text) {
+  if (text == kind.on) {
+    s.*kind.field = true;
+  } else if (text == "0" || text == "none") {
+    s.*kind.field = false;
+  } else {
+    Unknown(name, text, std::string(kind.on) + " or 0");
+  }
 }
 
-bool OnOff(const char* name, const std::string& text) {
-  if (text == "on" || text == "1") return true;
-  if (text == "off" || text == "0") return false;
-  Fail(std::string(name) + ": unknown value '" + text + "' (use on or off)");
+void Fill(Settings& s, const OnOff& kind, std::string_view name, const std::string& text) {
+  if (text == "on" || text == "1") {
+    s.*kind.field = true;
+  } else if (text == "off" || text == "0") {
+    s.*kind.field = false;
+  } else {
+    Unknown(name, text, "on or off");
+  }
 }
 
-// A folder opens as a stream of no lines; a show without its script must not
-// pass for one with it.
-const std::string& ScriptFile(const std::string& path) {
+void Fill(Settings& s, const AnyText& kind, std::string_view, const std::string& text) { s.*kind.field = text; }
+
+// A show without its script must not pass for one with it.
+void Fill(Settings& s, const ScriptFile& kind, std::string_view name, const std::string& text) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) Fail("TAHLOS_INPUT: cannot read '" + path + "': Is a directory");
-  return path;
+  if (std::filesystem::is_directory(text, ec)) Fail(std::string(name) + ": cannot read '" + text + "': Is a directory");
+  s.*kind.field = text;
 }
 
-Resume ResumeAnswer(const std::string& text) {
-  if (text == "yes") return Resume::Yes;
-  if (text == "no") return Resume::No;
-  Fail("TAHLOS_RESUME: unknown value '" + text + "' (use yes or no)");
+// "a or b", "a, b or c".
+template <typename E>
+std::string Alternatives(std::span<const Named<E>> values) {
+  std::string use;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) use += i + 1 == values.size() ? " or " : ", ";
+    use += values[i].text;
+  }
+  return use;
 }
 
-const std::string& Language(const std::string& text) {
-  if (text != "cs" && text != "en") Fail("TAHLOS_LANG: unknown value '" + text + "' (use cs or en)");
-  return text;
+template <typename Owner, typename E>
+void Fill(Owner& s, const Choice<Owner, E>& kind, std::string_view name, const std::string& text) {
+  for (const Named<E>& value : kind.values) {
+    if (text == value.text) {
+      s.*kind.field = value.value;
+      return;
+    }
+  }
+  Unknown(name, text, Alternatives(kind.values));
 }
 
-Settings Read() {
-  Settings s;
-  if (auto v = Env("TAHLOS_VIDEO")) s.video = *v;
-  if (auto v = Env("TAHLOS_FULLSCREEN")) s.fullscreen = Switch("TAHLOS_FULLSCREEN", *v, "1");
-  if (auto v = Env("TAHLOS_SCALE")) s.scale = WholeNumber<int>("TAHLOS_SCALE", *v, 1, 64);
-  if (auto v = Env("TAHLOS_SEED")) s.seed = WholeNumber<uint64_t>("TAHLOS_SEED", *v, 0, UINT64_MAX);
-  if (auto v = Env("TAHLOS_INPUT")) s.input = ScriptFile(*v);
-  if (auto v = Env("TAHLOS_OPERATOR")) s.auto_operator = Switch("TAHLOS_OPERATOR", *v, "auto");
-  if (auto v = Env("TAHLOS_SHOTS")) s.shots = *v;
-  if (auto v = Env("TAHLOS_TIMEOUT_MS")) s.timeout_ms = WholeNumber<uint32_t>("TAHLOS_TIMEOUT_MS", *v, 0, UINT32_MAX);
-  if (auto v = Env("TAHLOS_CUELOG")) s.cuelog = *v;
-  if (auto v = Env("TAHLOS_DRIVE_D")) s.drive_d = *v;
-  if (auto v = Env("TAHLOS_LPT1")) s.lpt1 = *v;
-  if (auto v = Env("TAHLOS_RECORD")) s.record = *v;
-  if (auto v = Env("TAHLOS_CLOCK_RATE")) s.clock_rate = WholeNumber<int>("TAHLOS_CLOCK_RATE", *v, 1, 64);
-  if (auto v = Env("TAHLOS_TRACE")) s.trace = *v;
-  if (auto v = Env("TAHLOS_SOUND")) s.sound = OnOff("TAHLOS_SOUND", *v);
-  if (auto v = Env("TAHLOS_VOLUME")) s.volume = WholeNumber<int>("TAHLOS_VOLUME", *v, 0, 100);
-  if (auto v = Env("TAHLOS_AUDIO")) s.audio = *v;
-  if (auto v = Env("TAHLOS_JOURNAL")) s.journal = *v;
-  if (auto v = Env("TAHLOS_RESUME")) s.resume = ResumeAnswer(*v);
-  if (auto v = Env("TAHLOS_PRESENTER")) s.presenter = Switch("TAHLOS_PRESENTER", *v, "1");
-  if (auto v = Env("TAHLOS_SHOW_DISPLAY")) s.show_display = WholeNumber<int>("TAHLOS_SHOW_DISPLAY", *v, 0, 63);
-  if (auto v = Env("TAHLOS_LANG")) s.lang = Language(*v);
-  if (auto v = Env("TAHLOS_STATE")) s.state = *v;
-  return s;
+// The rows whose fields are Owner's, each from its variable or else its
+// default.
+template <typename Owner>
+Owner Read() {
+  Owner settings{};
+  for (const SettingRow& row : kSettingsTable) {
+    std::visit(
+        [&](const auto& kind) {
+          if constexpr (std::is_same_v<OwnerOf<std::decay_t<decltype(kind)>>, Owner>) {
+            const std::string text = Env(row.name).value_or(std::string(row.default_value));
+            if (!text.empty()) Fill(settings, kind, row.name, text);
+          }
+        },
+        row.kind);
+  }
+  return settings;
 }
+
+template <typename A, typename B>
+constexpr bool SameField(const A& a, const B& b) {
+  if constexpr (std::is_same_v<decltype(a.field), decltype(b.field)>) {
+    return a.field == b.field;
+  } else {
+    return false;
+  }
+}
+
+constexpr bool EachNameAndFieldOnce() {
+  for (size_t i = 0; i < std::size(kSettingsTable); ++i) {
+    for (size_t j = i + 1; j < std::size(kSettingsTable); ++j) {
+      const SettingRow& a = kSettingsTable[i];
+      const SettingRow& b = kSettingsTable[j];
+      if (a.name == b.name) return false;
+      if (std::visit([](const auto& x, const auto& y) { return SameField(x, y); }, a.kind, b.kind)) return false;
+    }
+  }
+  return true;
+}
+static_assert(EachNameAndFieldOnce(), "a variable or a field in two rows of the settings");
+
+template <typename Kind>
+constexpr bool Fits(const Kind&) {
+  return true;
+}
+template <typename T>
+constexpr bool Fits(const WholeNumber<T>& kind) {
+  using Number = typename NumberIn<T>::Type;
+  return kind.min <= kind.max && kind.max <= static_cast<uint64_t>(std::numeric_limits<Number>::max());
+}
+constexpr bool Fits(const Switch& kind) { return !kind.on.empty() && kind.on != "0" && kind.on != "none"; }
+
+constexpr bool EachRowWhole() {
+  for (const SettingRow& row : kSettingsTable) {
+    if (row.meaning.empty() || DocumentedDefault(row).empty()) return false;
+    if (!std::visit([](const auto& kind) { return Fits(kind); }, row.kind)) return false;
+  }
+  return true;
+}
+static_assert(EachRowWhole(), "a row of the settings without its documentation, or with a range its field cannot hold");
 
 std::optional<Settings>& Cached() {
   static std::optional<Settings> settings;
@@ -95,17 +162,12 @@ std::optional<Settings>& Cached() {
 }  // namespace
 
 const Settings& GetSettings() {
-  if (!Cached()) Cached() = Read();
+  if (!Cached()) Cached() = Read<Settings>();
   return *Cached();
 }
 
 void ReloadSettings() { Cached().reset(); }
 
-Paper PaperSetting() {
-  const std::optional<std::string> v = Env("TAHLOS_PAPER");
-  if (!v || *v == "a4") return Paper::kA4;
-  if (*v == "letter") return Paper::kLetter;
-  Fail("TAHLOS_PAPER: unknown value '" + *v + "' (use a4 or letter)");
-}
+CardSettings GetCardSettings() { return Read<CardSettings>(); }
 
 }  // namespace tahlos
