@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/kernel/graph.h"
 #include "platform/host/host.h"
 #include "platform/host/random.h"
+#include "platform/runtime/halt.h"
 #include "platform/runtime/settings.h"
 #include "screen/deska.h"
 #include "screen/dzban.h"
@@ -158,17 +158,13 @@ void NahlasSelhani() {
   Denik& d = D();
   if (!d.pisar) return;
   if (const std::optional<std::string> proc = d.pisar->TakeFailure()) {
-    std::fprintf(stderr, "Journal %s cannot be written: %s; the show goes on without it\n", d.cesta.c_str(),
-                 proc->c_str());
-    std::fflush(stderr);
+    Warn("Journal " + d.cesta + " cannot be written: " + *proc + "; the show goes on without it");
   }
 }
 
 // One line naming a journal this show does not go on from.
 bool Nechej(const std::string& proc) {
-  std::fprintf(stderr, "Journal %s %s: not resumed, left as it is (this show keeps no journal)\n",
-               D().cesta.c_str(), proc.c_str());
-  std::fflush(stderr);
+  Warn("Journal " + D().cesta + " " + proc + ": not resumed, left as it is (this show keeps no journal)");
   D().pise = false;
   return false;
 }

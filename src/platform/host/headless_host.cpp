@@ -48,12 +48,10 @@ void HeadlessHost::Shot(const std::string& name) {
   std::string error;
   if (!WritePng(shots_ + "/" + name + ".png", Gr(), &error)) {
     // A missing picture must not pass unnoticed, but it is no reason to stop the show.
-    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
-    std::fflush(stderr);
+    Warn("TAHLOS_SHOTS: cannot write " + name + ".png: " + error);
   }
   if (side_ && !side_->Shot(shots_ + "/operator-" + name + ".png", Millis(), error)) {
-    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write operator-%s.png: %s\n", name.c_str(), error.c_str());
-    std::fflush(stderr);
+    Warn("TAHLOS_SHOTS: cannot write operator-" + name + ".png: " + error);
   }
 }
 
@@ -63,8 +61,7 @@ void HeadlessHost::AddSideWindow(std::unique_ptr<SideWindow> window) {
     side_ = std::move(window);
     return;
   }
-  std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
-  std::fflush(stderr);
+  Warn("TAHLOS_PRESENTER: no operator's window: " + why);
 }
 
 void HeadlessHost::ApplyDue() {
@@ -102,8 +99,7 @@ void HeadlessHost::CheckTimeout() {
   if (clock_us_ / 1000 <= timeout_ms_) return;
   if (!timed_out_) {
     timed_out_ = true;
-    std::fprintf(stderr, "headless timeout after %u ms (TAHLOS_TIMEOUT_MS)\n", timeout_ms_);
-    std::fflush(stderr);
+    Warn("headless timeout after " + std::to_string(timeout_ms_) + " ms (TAHLOS_TIMEOUT_MS)");
   }
   throw Halt{3};
 }

@@ -63,8 +63,7 @@ void HostBase::EndRecording() {
 
 void HostBase::ReportRecording() {
   if (!recorder_->Failed()) return;
-  std::fprintf(stderr, "TAHLOS_RECORD: %s\n", recorder_->Error().c_str());
-  std::fflush(stderr);
+  Warn("TAHLOS_RECORD: " + recorder_->Error());
 }
 
 void HostBase::Pass(uint64_t us) {
@@ -245,10 +244,7 @@ const std::shared_ptr<CueLibrary>& HostBase::Sounds() {
   return sounds_;
 }
 
-void HostBase::NoteSound(const std::string& line) {
-  std::fprintf(stderr, "sound: %s\n", line.c_str());
-  std::fflush(stderr);
-}
+void HostBase::NoteSound(const std::string& line) { Warn("sound: " + line); }
 
 void HostBase::EndSound(uint32_t end_ms) {
   // A run that stopped before the show has no track, and an old one stays.

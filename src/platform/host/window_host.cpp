@@ -415,8 +415,7 @@ void WindowHost::StartSound() {
   if (auto player = MakeDevicePlayer(Sounds(), settings_.volume, trace, why)) {
     AddPlayer(std::move(player));
   } else {
-    std::fprintf(stderr, "no sound: %s\n", why.c_str());
-    std::fflush(stderr);
+    Warn("no sound: " + why);
   }
 }
 
@@ -561,8 +560,7 @@ void WindowHost::OpenSideWindow(int show_display, int displays) {
   std::string why;
   if (side_->Open(OperatorDisplay(show_display, displays), why)) return;
   side_.reset();
-  std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
-  std::fflush(stderr);
+  Warn("TAHLOS_PRESENTER: no operator's window: " + why);
 }
 
 void WindowHost::CloseWindow() {
@@ -824,12 +822,10 @@ void WindowHost::WriteShot(const std::string& name) {
   std::string error;
   if (!WritePng(settings_.shots + "/" + name + ".png", Gr(), &error)) {
     // A missing picture must not pass unnoticed, but it is no reason to stop the show.
-    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
-    std::fflush(stderr);
+    Warn("TAHLOS_SHOTS: cannot write " + name + ".png: " + error);
   }
   if (side_ && !side_->Shot(settings_.shots + "/operator-" + name + ".png", Millis(), error)) {
-    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write operator-%s.png: %s\n", name.c_str(), error.c_str());
-    std::fflush(stderr);
+    Warn("TAHLOS_SHOTS: cannot write operator-" + name + ".png: " + error);
   }
 }
 
