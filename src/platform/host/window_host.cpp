@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,7 +20,6 @@
 #include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
 #include "platform/host/host_base.h"
-#include "platform/record/png.h"
 #include "platform/input/script_player.h"
 #include "platform/runtime/signals.h"
 #include "platform/host/x11_lost.h"
@@ -213,12 +211,6 @@ bool ChangesThePicture(uint8_t window_event) {
   }
 }
 
-uint64_t SystemMs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
-}
-
 // Screenshots asked for from outside (SIGUSR1); served at the next pump.
 volatile std::sig_atomic_t g_shot_requests = 0;
 
@@ -230,19 +222,21 @@ class WindowHost final : public HostBase {
   ~WindowHost() override;
 
   uint32_t Millis() override { return static_cast<uint32_t>(NowUs() / 1000); }
-  uint64_t TimeOfDayMs() override { return SystemMs(); }
+  uint64_t TimeOfDayMs() override { return RealTimeOfDayMs(); }
   void Delay(uint32_t ms) override;
   bool StartGraphics(std::string& why) override;
   bool CanStartGraphics(std::string& why) override;
-  std::vector<OutputFile> OutputFiles() const override;
   void AtExit(int status) override;
   void SetMousePos(int x, int y) override;
-  void AddSideWindow(std::unique_ptr<SideWindow> window) override { side_ = std::move(window); }
 
  protected:
   void PassTime(uint64_t us) override;
   void PumpEvents() override;
-  void OnCue(std::string_view path) override { script_.CueNamed(path, Millis()); }
+  // A screenshot shows what the window shows: what is drawn but not yet
+  // presented goes up first.
+  void BeforeShot() override {
+    if (CanPresent() && Changed()) Present();
+  }
 
  private:
   // A run of polls this long with no time passing sleeps a millisecond.
@@ -277,7 +271,7 @@ class WindowHost final : public HostBase {
   void OpenSideWindow(int show_display, int displays);
   bool HandleSide(const SDL_Event& e);
   void SideFrame() {
-    if (side_) side_->Frame(Millis());
+    if (Side()) Side()->Frame(Millis());
   }
   void CloseWindow();
   void SleepUntil(uint64_t deadline_us, bool until_input);
@@ -287,8 +281,6 @@ class WindowHost final : public HostBase {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void ServeShotRequests();
-  void WriteShot(const std::string& name);
-  void PlayScript();
   void Trace(const char* what, int value, uint32_t age_ms = 0);
   void TraceAt(const char* what, long value, int64_t shift_us);
   void StartSound();
@@ -321,7 +313,6 @@ class WindowHost final : public HostBase {
                   int scale) const;
 
   Settings settings_;
-  ScriptPlayer script_;
   SteadyClock::time_point start_;
   uint64_t rate_ = 1;
   uint64_t work_deadline_us_ = 0;
@@ -347,7 +338,6 @@ class WindowHost final : public HostBase {
   uint64_t inputs_read_ = 0;      // inputs_ as of the program's last poll
   uint64_t inputs_answered_ = 0;  // inputs_read_ as of the last present
   CursorView presented_cursor_;
-  std::unique_ptr<SideWindow> side_;  // the operator's window
 
   std::FILE* trace_ = nullptr;
   std::sig_atomic_t shots_served_ = 0;
@@ -355,9 +345,9 @@ class WindowHost final : public HostBase {
 };
 
 WindowHost::WindowHost(const Settings& settings)
-    : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
+    : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, RealTimeOfDayMs(),
+                              settings.input.empty() ? Script{} : ReadScriptFile(settings.input), settings.shots}),
       settings_(settings),
-      script_(settings.input.empty() ? Script{} : ReadScriptFile(settings.input)),
       start_(SteadyClock::now()),
       rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))) {
   if (!settings_.trace.empty()) {
@@ -396,6 +386,7 @@ void WindowHost::TraceAt(const char* what, long value, int64_t shift_us) {
   std::fprintf(trace_, "%lld.%03lld %s %ld\n", us / 1000, us % 1000, what, value);
   std::fflush(trace_);
 }
+
 
 namespace {
 
@@ -445,16 +436,6 @@ bool WindowHost::CanStartGraphics(std::string& why) {
   InstallStopHandlers();
   if (!can) why = NoDisplay(reason);
   return can;
-}
-
-std::vector<Host::OutputFile> WindowHost::OutputFiles() const {
-  std::vector<OutputFile> files = HostBase::OutputFiles();
-  if (!settings_.shots.empty()) {
-    files.push_back({"TAHLOS_SHOTS", settings_.shots + "/exit.png"});
-    for (const std::string& name : script_.ShotNames())
-      files.push_back({"TAHLOS_SHOTS", settings_.shots + "/" + name + ".png"});
-  }
-  return files;
 }
 
 // Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying
@@ -554,18 +535,14 @@ bool WindowHost::OpenWindow(std::string& why) {
   return true;
 }
 
-// Without the operator's window the show goes on, and one line says why.
 void WindowHost::OpenSideWindow(int show_display, int displays) {
-  if (!side_) return;
-  std::string why;
-  if (side_->Open(OperatorDisplay(show_display, displays), why)) return;
-  side_.reset();
-  Warn("TAHLOS_PRESENTER: no operator's window: " + why);
+  const int display = OperatorDisplay(show_display, displays);
+  OpenSide([display](SideWindow& side, std::string& why) { return side.Open(display, why); });
 }
 
 void WindowHost::CloseWindow() {
   // The operator's window goes with the show's (and before SDL's video).
-  if (window_ != nullptr) side_.reset();
+  if (window_ != nullptr) CloseSide();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -577,11 +554,9 @@ void WindowHost::CloseWindow() {
   video_started_ = false;
 }
 
-void WindowHost::AtExit(int /*status*/) {
-  EndRecording();
-  EndSound(Millis());
+void WindowHost::AtExit(int status) {
+  HostBase::AtExit(status);
   if (CanPresent() && Changed()) Present();
-  if (in_graphics_) WriteShot("exit");
   CloseWindow();
   SDL_Quit();
 }
@@ -656,12 +631,8 @@ void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
     if (now >= deadline_us || (until_input && inputs_ != inputs_before)) break;
     uint64_t wait = std::min(deadline_us - now, kLongestWaitUs * rate_);
     if (Changed()) wait = std::min(wait, UntilNextFrameUs());
-    if (side_) wait = std::min(wait, kSideFrameUs * rate_);
-    if (AutoOperator* op = Operator()) {
-      const uint64_t due = uint64_t{op->NextDue()} * 1000;
-      if (due > now) wait = std::min(wait, due - now);
-    }
-    if (const auto due = script_.NextDueMs(); due && *due * 1000 > now) wait = std::min(wait, *due * 1000 - now);
+    if (Side()) wait = std::min(wait, kSideFrameUs * rate_);
+    if (const auto due = NextInputUs(now)) wait = std::min(wait, *due - now);
     wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200 * rate_));
     WaitForEvent(wait);
   }
@@ -687,18 +658,9 @@ void WindowHost::DrainEvents(bool always) {
   SDL_Event e;
   while (!closed_ && SDL_PollEvent(&e)) Handle(e);
   if (closed_) throw Halt{0, true};
-  if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
-  PlayScript();
-}
-
-// The input script acts on the window's clock, beside the person at the controls.
-void WindowHost::PlayScript() {
-  script_.PlayDue(Millis(), [this](const ScriptAction& action, uint32_t at_ms) {
-    FeedScripted(*this, action, at_ms, [this](const std::string& name) {
-      if (CanPresent() && Changed()) Present();
-      WriteShot(name);
-    });
-  });
+  // The script and the automatic operator act on the window's clock, beside
+  // the person at the controls.
+  PlayDue(Millis());
 }
 
 // Events of the operator's window: its buttons are the show's (the show's
@@ -707,11 +669,11 @@ void WindowHost::PlayScript() {
 bool WindowHost::HandleSide(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
-      return e.motion.windowID == side_->WindowId();
+      return e.motion.windowID == Side()->WindowId();
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.windowID != side_->WindowId()) return false;
-      if (!side_->Handle(e, *this)) {
+      if (e.button.windowID != Side()->WindowId()) return false;
+      if (!Side()->Handle(e, *this)) {
         if (const int bit = ButtonBit(e.button.button); bit != 0) {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
           Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
@@ -721,8 +683,8 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
       ++inputs_;
       return true;
     case SDL_WINDOWEVENT:
-      if (e.window.windowID != side_->WindowId()) return false;
-      side_->Handle(e, *this);
+      if (e.window.windowID != Side()->WindowId()) return false;
+      Side()->Handle(e, *this);
       return true;
     default:
       return false;
@@ -730,7 +692,7 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
 }
 
 void WindowHost::Handle(const SDL_Event& e) {
-  if (side_ && HandleSide(e)) return;
+  if (Side() && HandleSide(e)) return;
   // With a second window open, closing the show's own is the end.
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && window_ != nullptr &&
       e.window.windowID == SDL_GetWindowID(window_))
@@ -803,29 +765,11 @@ void WindowHost::ToggleFullscreen() {
   must_present_ = true;
 }
 
-// A screenshot shows what the window shows: what is drawn but not yet
-// presented goes up first.
 void WindowHost::ServeShotRequests() {
   const std::sig_atomic_t requests = g_shot_requests;
-  if (requests == shots_served_) return;
-  if (CanPresent() && Changed()) Present();
   while (shots_served_ != requests) {
     ++shots_served_;
-    WriteShot("signal-" + std::to_string(shots_served_));
-  }
-}
-
-void WindowHost::WriteShot(const std::string& name) {
-  if (settings_.shots.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.shots, ec);
-  std::string error;
-  if (!WritePng(settings_.shots + "/" + name + ".png", Gr(), &error)) {
-    // A missing picture must not pass unnoticed, but it is no reason to stop the show.
-    Warn("TAHLOS_SHOTS: cannot write " + name + ".png: " + error);
-  }
-  if (side_ && !side_->Shot(settings_.shots + "/operator-" + name + ".png", Millis(), error)) {
-    Warn("TAHLOS_SHOTS: cannot write operator-" + name + ".png: " + error);
+    Shot("signal-" + std::to_string(shots_served_));
   }
 }
 
