@@ -22,6 +22,7 @@
 #include "platform/host/host_base.h"
 #include "platform/input/script_player.h"
 #include "platform/runtime/signals.h"
+#include "platform/host/trace.h"
 #include "platform/host/x11_lost.h"
 
 namespace tahlos {
@@ -281,8 +282,6 @@ class WindowHost final : public HostBase {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void ServeShotRequests();
-  void Trace(const char* what, int value, uint32_t age_ms = 0);
-  void TraceAt(const char* what, long value, int64_t shift_us);
   void StartSound();
   void NoteSound(const std::string& line) override;
 
@@ -339,7 +338,7 @@ class WindowHost final : public HostBase {
   uint64_t inputs_answered_ = 0;  // inputs_read_ as of the last present
   CursorView presented_cursor_;
 
-  std::FILE* trace_ = nullptr;
+  TraceFile trace_;
   std::sig_atomic_t shots_served_ = 0;
   struct sigaction previous_usr1_ {};
 };
@@ -349,12 +348,8 @@ WindowHost::WindowHost(const Settings& settings)
                               settings.input.empty() ? Script{} : ReadScriptFile(settings.input), settings.shots}),
       settings_(settings),
       start_(SteadyClock::now()),
-      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))) {
-  if (!settings_.trace.empty()) {
-    trace_ = std::fopen(settings_.trace.c_str(), "w");
-    if (trace_ == nullptr) Fail("TAHLOS_TRACE: cannot open '" + settings_.trace + "': " + std::strerror(errno));
-    Trace("start", 0);
-  }
+      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))),
+      trace_(settings.trace) {
   g_shot_requests = 0;
   struct sigaction action {};
   action.sa_handler = RequestShot;
@@ -367,26 +362,7 @@ WindowHost::~WindowHost() {
   EndSound(Millis());  // the device's thread traces through this host
   CloseWindow();
   sigaction(SIGUSR1, &previous_usr1_, nullptr);
-  if (trace_ != nullptr) std::fclose(trace_);
 }
-
-// One line per event: the monotonic clock in ms, what happened, a number
-// (a button, or for a present the colour of the STOP sign's middle pixel).
-// Input is stamped with its arrival: age_ms before it is handled.
-void WindowHost::Trace(const char* what, int value, uint32_t age_ms) {
-  TraceAt(what, value, -int64_t{age_ms} * 1000);
-}
-
-// A line for a moment shift_us from now: input that arrived earlier, a
-// sound's first sample due later.
-void WindowHost::TraceAt(const char* what, long value, int64_t shift_us) {
-  if (trace_ == nullptr) return;
-  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch());
-  const long long us = since_boot.count() + shift_us;
-  std::fprintf(trace_, "%lld.%03lld %s %ld\n", us / 1000, us % 1000, what, value);
-  std::fflush(trace_);
-}
-
 
 namespace {
 
@@ -401,7 +377,7 @@ std::string NoDisplay(const std::string& reason) {
 void WindowHost::StartSound() {
   std::string why;
   auto trace = [this](const char* what, long value, uint64_t ahead_us) {
-    TraceAt(what, value, static_cast<int64_t>(ahead_us));
+    trace_.LineAt(what, value, static_cast<int64_t>(ahead_us));
   };
   if (auto player = MakeDevicePlayer(Sounds(), settings_.volume, trace, why)) {
     AddPlayer(std::move(player));
@@ -412,7 +388,7 @@ void WindowHost::StartSound() {
 
 void WindowHost::NoteSound(const std::string& line) {
   HostBase::NoteSound(line);
-  Trace(("sound-undecodable " + line).c_str(), 0);
+  trace_.Line(("sound-undecodable " + line).c_str(), 0);
 }
 
 bool WindowHost::StartGraphics(std::string& why) {
@@ -676,7 +652,7 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
       if (!Side()->Handle(e, *this)) {
         if (const int bit = ButtonBit(e.button.button); bit != 0) {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+          trace_.Line(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
           FeedButton(bit, down, ClockMsAt(e.button.timestamp));
         }
       }
@@ -710,14 +686,14 @@ void WindowHost::Handle(const SDL_Event& e) {
       // handled, the live state may already have moved on.
       if (const int bit = ButtonBit(e.button.button); bit != 0) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+        trace_.Line(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
         FeedMotion(e.button.x, e.button.y);
         FeedButton(bit, down, ClockMsAt(e.button.timestamp));
         ++inputs_;
       }
       break;
     case SDL_KEYDOWN:
-      Trace("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
+      trace_.Line("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
       HandleKeyDown(e.key);
       ++inputs_;
       break;
@@ -807,8 +783,7 @@ void WindowHost::Present() {
   if (now >= next_frame_us_) {
     next_frame_us_ = now - next_frame_us_ < frame_us_ ? next_frame_us_ + frame_us_ : now + frame_us_;
   }
-  constexpr int kStopX = 100, kStopY = 420;
-  Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
+  trace_.Presented(Gr());
 }
 
 // The framebuffer's palette indices as colours, each pixel texture_scale_
