@@ -1,7 +1,6 @@
 #include "journal/journal.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/io/console.h"
 #include "platform/io/durable.h"
 #include "platform/io/files.h"
+#include "platform/runtime/halt.h"
 #include "platform/runtime/settings.h"
 #include "screen/deska.h"
 #include "screen/dzban.h"
@@ -62,17 +62,13 @@ void ReportFailure() {
   Journal& j = J();
   if (!j.writer) return;
   if (const std::optional<std::string> why = j.writer->TakeFailure()) {
-    std::fprintf(stderr, "Journal %s cannot be written: %s; the show goes on without it\n", j.path.c_str(),
-                 why->c_str());
-    std::fflush(stderr);
+    Warn("Journal " + j.path + " cannot be written: " + *why + "; the show goes on without it");
   }
 }
 
 // One line naming a journal this show does not go on from.
 bool LeaveAlone(const std::string& why) {
-  std::fprintf(stderr, "Journal %s %s: not resumed, left as it is (this show keeps no journal)\n",
-               J().path.c_str(), why.c_str());
-  std::fflush(stderr);
+  Warn("Journal " + J().path + " " + why + ": not resumed, left as it is (this show keeps no journal)");
   J().writes = false;
   return false;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/host/host_base.h"
 #include "platform/input/operator.h"
+#include "platform/io/temp_file.h"
 
 namespace tahlos {
 
@@ -140,14 +141,14 @@ bool OperatorWindow::Shot(const std::string& path, uint32_t ms, std::string& why
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_BGRA;  // ARGB8888 words, as bytes on a little-endian machine
-  const std::string temporary = path + ".part";
-  if (png_image_write_to_file(&image, temporary.c_str(), 0, pixels.data(), w * 4, nullptr) == 0 ||
-      std::rename(temporary.c_str(), path.c_str()) != 0) {
-    why = image.message[0] != '\0' ? image.message : "cannot write the file";
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteWhole(
+      path,
+      [&](std::FILE* f, std::string& encoding) {
+        if (png_image_write_to_stdio(&image, f, 0, pixels.data(), w * 4, nullptr) != 0) return true;
+        encoding = image.message[0] != '\0' ? image.message : "cannot write the file";
+        return false;
+      },
+      why);
 }
 
 bool OperatorWindow::Open(int display, std::string& why) {

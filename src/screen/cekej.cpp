@@ -26,6 +26,8 @@ constexpr uint16_t NejdelsiTempo = 65500;
 
 constexpr int Krok = 10;  // ms per step of a wait
 
+constexpr int StopX = 100, StopY = 420;  // the STOP sign's middle
+
 void Zpomal() {
   if (DelayTime <= NejdelsiTempo - KrokTempa) DelayTime = static_cast<uint16_t>(DelayTime + KrokTempa);
 }
@@ -77,7 +79,7 @@ void CekejNeboZrychli(bool stuj, uint16_t JakDlouho) {
 }
 
 void Stop(bool nakresli) {
-  constexpr int x1 = 100, y1 = 420, a = 30, a2 = a / 2;
+  constexpr int x1 = StopX, y1 = StopY, a = 30, a2 = a / 2;
   const int p = Round(std::sqrt(2.0 * a2 * a2));
   if (!nakresli) {
     SetViewPort(x1 - a2 - p - 2, y1 - a2 - p - 2, x1 + a2 + p + 2, y1 + a2 + p + 2, true);
@@ -103,6 +105,8 @@ void Stop(bool nakresli) {
   SetTextJustify(CenterText, CenterText);
   OutTextXY(x1 + 2, y1 - 5, "STOP");
 }
+
+int StopSignColour(const Kernel& k) { return k.At(StopX, StopY) & 15; }
 
 void DoYouWantToQuit() {
   constexpr int Kx1 = 320, Ky1 = 220, Kx2 = 520, Ky2 = 430;

@@ -5,8 +5,14 @@
 
 namespace tahlos {
 
+class Kernel;
+
 void CekejNeboZrychli(bool stuj, uint16_t JakDlouho);
 void Stop(bool nakresli);
 void DoYouWantToQuit();
+
+// The colour at the STOP sign's middle as the picture stands (Red while the
+// sign is up): what the window's trace reports of each present.
+int StopSignColour(const Kernel& k);
 
 }  // namespace tahlos

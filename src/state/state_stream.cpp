@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/io/files.h"
@@ -199,8 +198,7 @@ void StateStream::End(const std::string& why) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   ended_ = true;
-  std::fprintf(stderr, "TAHLOS_STATE: %s: %s; the state stream ends, the show goes on\n", path_.c_str(), why.c_str());
-  std::fflush(stderr);
+  Warn("TAHLOS_STATE: " + path_ + ": " + why + "; the state stream ends, the show goes on");
 }
 
 void StateStream::Write(uint32_t ms, const ShowState& state) {

@@ -82,6 +82,32 @@ TEST(ShowRecordTest, ShowsRecordingToOneFileEachLeaveAWholeFile) {
       << "no temporary file left";
 }
 
+// The operator's window's picture is put in place whole as the show's is:
+// a link planted at the old fixed temporary name is never written through,
+// and no temporary file stays.
+TEST(ShowRecordTest, TheOperatorsPictureAppearsWhole) {
+  const std::string dir = MakeTempDir();
+  const std::string victim = dir + "/victim";
+  WriteWholeFile(victim, "not to be written");
+  fs::create_directory(dir + "/shots");
+  fs::create_symlink(victim, dir + "/shots/operator-exit.png.part");
+  WriteWholeFile(dir + "/shots/operator-exit.png", "an old picture");
+  RunOptions options;
+  options.args = {"4", dir + "/tickets.bin", "init"};
+  options.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_SEED", "5"}, {"TAHLOS_OPERATOR", "auto"},
+                 {"TAHLOS_PRESENTER", "1"}, {"TAHLOS_SHOTS", dir + "/shots"}, {"TAHLOS_TIMEOUT_MS", "3000"}};
+  const RunResult run = RunProgram(TahlosBinary(), options);
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err, "headless timeout after 3000 ms (TAHLOS_TIMEOUT_MS)\n");
+  EXPECT_TRUE(ReadWholeFile(victim) == "not to be written") << "written through the link";
+  EXPECT_EQ(ReadWholeFile(dir + "/shots/operator-exit.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir + "/shots")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"exit.png", "operator-exit.png", "operator-exit.png.part"}))
+      << "no temporary file left";
+}
+
 TEST(ShowRecordTest, TheGifFollowsTheShowToItsLastPicture) {
   const std::string dir = MakeTempDir();
   const std::string gif = dir + "/show.gif";

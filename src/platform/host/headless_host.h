@@ -4,14 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/host/host_base.h"
 #include "platform/input/script.h"
-#include "platform/input/script_player.h"
 #include "platform/runtime/settings.h"
 
 namespace tahlos {
@@ -33,32 +30,22 @@ class HeadlessHost final : public HostBase {
   uint32_t Millis() override { return static_cast<uint32_t>(clock_us_ / 1000); }
   uint64_t TimeOfDayMs() override { return seed_ + Millis(); }
   bool StartGraphics(std::string& why) override;
-  void AtExit(int status) override;
-  std::vector<OutputFile> OutputFiles() const override;
 
   uint64_t ClockUs() const { return clock_us_; }
-  // Writes the framebuffer to SHOTS/NAME.png, and the operator's window, if
-  // any, to SHOTS/operator-NAME.png; nothing without a directory.
-  void Shot(const std::string& name);
+  // Opened off screen at once, for its pictures.
   void AddSideWindow(std::unique_ptr<SideWindow> window) override;
 
  protected:
   void PassTime(uint64_t us) override;
-  void PumpEvents() override;
-  void OnCue(std::string_view path) override;
+  void PumpEvents() override { PlayDue(Millis()); }
 
  private:
-  void ApplyDue();
   void CheckTimeout();
 
   uint64_t seed_;
   uint64_t clock_us_ = 0;
   uint32_t timeout_ms_;
   bool timed_out_ = false;
-  std::string shots_;
-  std::unique_ptr<SideWindow> side_;  // off screen, for its pictures
-  std::vector<std::string> shot_names_;  // the pictures the script asks for, and exit
-  ScriptPlayer script_;
 };
 
 // The headless host the settings ask for (reads and checks TAHLOS_INPUT: a bad

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/io/console.h"
 #include "platform/io/files.h"
+#include "platform/record/png.h"
 #include "platform/runtime/halt.h"
 
 namespace tahlos {
@@ -22,8 +25,13 @@ constexpr CursorMasks kDefaultArrow = {
 
 }  // namespace
 
+uint64_t RealTimeOfDayMs() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+}
+
 HostBase::HostBase(const HostBaseConfig& config)
-    : shape_(kDefaultArrow), cuelog_path_(config.cuelog) {
+    : shape_(kDefaultArrow), cuelog_path_(config.cuelog), script_(config.script), shots_(config.shots) {
   // An old cue log stays as it is until there is a cue to write over it.
   std::string why;
   if (!cuelog_path_.empty() && !CanWrite(cuelog_path_, why))
@@ -52,7 +60,59 @@ std::vector<Host::OutputFile> HostBase::OutputFiles() const {
   std::vector<OutputFile> files;
   if (!cuelog_path_.empty()) files.push_back({"TAHLOS_CUELOG", cuelog_path_});
   files.insert(files.end(), outputs_.begin(), outputs_.end());
+  if (shots_.empty()) return files;
+  files.push_back({"TAHLOS_SHOTS", shots_ + "/exit.png"});
+  for (const std::string& name : script_.ShotNames()) files.push_back({"TAHLOS_SHOTS", shots_ + "/" + name + ".png"});
   return files;
+}
+
+void HostBase::AtExit(int /*status*/) {
+  EndRecording();
+  EndSound(Millis());
+  // Before graphics there is no picture to take, and an old one stays.
+  if (in_graphics_) Shot("exit");
+}
+
+// A missing picture must not pass unnoticed, but it is no reason to stop the show.
+void HostBase::Shot(const std::string& name) {
+  if (shots_.empty()) return;
+  BeforeShot();
+  std::error_code ec;
+  std::filesystem::create_directories(shots_, ec);
+  std::string error;
+  if (!WritePng(shots_ + "/" + name + ".png", Gr(), &error))
+    Warn("TAHLOS_SHOTS: cannot write " + name + ".png: " + error);
+  if (side_ && !side_->Shot(shots_ + "/operator-" + name + ".png", Millis(), error))
+    Warn("TAHLOS_SHOTS: cannot write operator-" + name + ".png: " + error);
+}
+
+// --- input beside the person at the controls
+
+void HostBase::PlayDue(uint32_t now_ms) {
+  script_.PlayDue(now_ms, [this](const ScriptAction& action, uint32_t at_ms) {
+    FeedScripted(*this, action, at_ms, [this](const std::string& name) { Shot(name); });
+  });
+  if (operator_) operator_->Tick(now_ms, *this);
+}
+
+std::optional<uint64_t> HostBase::NextInputUs(uint64_t now_us) const {
+  std::optional<uint64_t> next;
+  auto consider = [&](uint64_t due_us) {
+    if (due_us > now_us && (!next || due_us < *next)) next = due_us;
+  };
+  if (const auto due = script_.NextDueMs()) consider(*due * 1000);
+  if (operator_) consider(uint64_t{operator_->NextDue()} * 1000);
+  return next;
+}
+
+// --- the side window
+
+void HostBase::OpenSide(const std::function<bool(SideWindow&, std::string& why)>& open) {
+  if (!side_) return;
+  std::string why;
+  if (open(*side_, why)) return;
+  side_.reset();
+  Warn("TAHLOS_PRESENTER: no operator's window: " + why);
 }
 
 void HostBase::EndRecording() {
@@ -63,8 +123,7 @@ void HostBase::EndRecording() {
 
 void HostBase::ReportRecording() {
   if (!recorder_->Failed()) return;
-  std::fprintf(stderr, "TAHLOS_RECORD: %s\n", recorder_->Error().c_str());
-  std::fflush(stderr);
+  Warn("TAHLOS_RECORD: " + recorder_->Error());
 }
 
 void HostBase::Pass(uint64_t us) {
@@ -234,7 +293,7 @@ void HostBase::Cue(std::string_view path) {
       RuntimeError(101, "cue log " + cuelog_path_, std::strerror(errno));
   }
   for (auto& player : players_) player->Cue(now, path);
-  OnCue(path);
+  script_.CueNamed(path, now);
   Tell([&](HostWatcher& w) { w.Cued(now, path); });
 }
 
@@ -245,10 +304,7 @@ const std::shared_ptr<CueLibrary>& HostBase::Sounds() {
   return sounds_;
 }
 
-void HostBase::NoteSound(const std::string& line) {
-  std::fprintf(stderr, "sound: %s\n", line.c_str());
-  std::fflush(stderr);
-}
+void HostBase::NoteSound(const std::string& line) { Warn("sound: " + line); }
 
 void HostBase::EndSound(uint32_t end_ms) {
   // A run that stopped before the show has no track, and an old one stays.

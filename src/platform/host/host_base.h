@@ -1,14 +1,16 @@
 // What both hosts share: the mouse driver state, the keyboard buffer, the
-// cursor shape, the cue log and the charging of time for kernel work and
-// polls. A host adds its clock, its graphics start and two hooks: PassTime
-// (let charged time pass) and PumpEvents (gather input, feeding it back
-// through FeedButton / FeedMotion / FeedKey).
+// cursor shape, the cue log, the charging of time for kernel work and polls,
+// the input script and the automatic operator, screenshots, the recording,
+// the sound players and the side window. A host adds its clock, its graphics
+// start and two hooks: PassTime (let charged time pass) and PumpEvents
+// (gather input, feeding it back through FeedButton / FeedMotion / FeedKey).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,8 @@
 #include "platform/record/recorder.h"
 #include "platform/input/input_sink.h"
 #include "platform/input/pc_key.h"
+#include "platform/input/script.h"
+#include "platform/input/script_player.h"
 #include "platform/sound/sound.h"
 #include "platform/host/watch.h"
 
@@ -31,7 +35,12 @@ struct HostBaseConfig {
   std::string cuelog;          // file receiving "MS<TAB>PATH" lines; empty = none
   bool auto_operator = false;  // run the automatic operator
   uint64_t operator_seed = 0;  // seeds its timing
+  Script script;               // operator input on the host's clock
+  std::string shots;           // screenshot directory; empty = no screenshots
 };
+
+// The machine's time of day, in ms since the epoch.
+uint64_t RealTimeOfDayMs();
 
 class HostBase : public Host, public WorkSink, public InputSink {
  public:
@@ -62,6 +71,8 @@ class HostBase : public Host, public WorkSink, public InputSink {
   void SetCursorShape(int hot_x, int hot_y, const CursorMasks& masks) override;
   void Cue(std::string_view path) override;
   std::vector<OutputFile> OutputFiles() const override;
+  // Completes the recording and the sound, and takes the last picture.
+  void AtExit(int status) override;
 
   // --- WorkSink: the kernel reports each operation here
   void Work(uint32_t ops, uint32_t pixels) override;
@@ -99,10 +110,16 @@ class HostBase : public Host, public WorkSink, public InputSink {
   void EndSound(uint32_t end_ms);
   // Where the players find each cue's sound (one decoded copy for all).
   const std::shared_ptr<CueLibrary>& Sounds();
+  // --- screenshots: the framebuffer to SHOTS/NAME.png and the side window,
+  // if any, to SHOTS/operator-NAME.png; nothing without a directory. A
+  // picture that cannot be written is one line on stderr.
+  void Shot(const std::string& name);
+
   // --- beside the show: watchers see what the host sees; a side window
-  // (the window host serves it; other hosts drop it)
+  // (the window host opens it beside the show's, headless it draws off
+  // screen for its screenshots)
   void AddWatcher(std::unique_ptr<HostWatcher> watcher) { watchers_.push_back(std::move(watcher)); }
-  virtual void AddSideWindow(std::unique_ptr<SideWindow> /*window*/) {}
+  virtual void AddSideWindow(std::unique_ptr<SideWindow> window) { side_ = std::move(window); }
   // A completed left click at (x, y) that the show cannot miss: the cursor
   // moves there now, the button goes down once a poll has seen the new place
   // and up once a poll has seen it down.
@@ -117,8 +134,8 @@ class HostBase : public Host, public WorkSink, public InputSink {
   virtual void PassTime(uint64_t us) = 0;
   // Gathers the input that has arrived and feeds it in.
   virtual void PumpEvents() = 0;
-  // A cue has just been named and logged.
-  virtual void OnCue(std::string_view /*path*/) {}
+  // Just before a screenshot is taken.
+  virtual void BeforeShot() {}
   // A sound file cannot be decoded (said once per file).
   virtual void NoteSound(const std::string& line);
   // Tells every watcher.
@@ -132,8 +149,17 @@ class HostBase : public Host, public WorkSink, public InputSink {
   // Lets time pass through PassTime, showing the recorder the picture that
   // stands meanwhile.
   void Pass(uint64_t us);
-  // The automatic operator, or null when it is off.
-  AutoOperator* Operator() { return operator_.get(); }
+  // Feeds in the script's actions and the automatic operator's that are due
+  // by the clock time now_ms.
+  void PlayDue(uint32_t now_ms);
+  // When the next of them falls due after now_us (clock time in us).
+  std::optional<uint64_t> NextInputUs(uint64_t now_us) const;
+
+  // The side window (null when there is none); OpenSide opens it with open,
+  // or drops it and says why in one line: the show goes on without it.
+  SideWindow* Side() const { return side_.get(); }
+  void OpenSide(const std::function<bool(SideWindow&, std::string& why)>& open);
+  void CloseSide() { side_.reset(); }
 
   bool in_graphics_ = false;
 
@@ -161,8 +187,11 @@ class HostBase : public Host, public WorkSink, public InputSink {
   std::string cuelog_path_;
   std::FILE* cuelog_ = nullptr;  // opened at the first cue
 
+  ScriptPlayer script_;
+  std::string shots_;
   std::unique_ptr<AutoOperator> operator_;
   std::vector<std::unique_ptr<HostWatcher>> watchers_;
+  std::unique_ptr<SideWindow> side_;  // goes before the watchers it reads
   int click_stage_ = 0;  // ClickAt: 1 press at the next poll, 2 release at the next
   std::unique_ptr<Recorder> recorder_;
   std::vector<OutputFile> outputs_;  // beside the cue log

@@ -1,7 +1,5 @@
 #include "platform/host/host.h"
 
-#include <chrono>
-
 #include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
 #include "platform/host/headless_host.h"
@@ -31,9 +29,7 @@ Host& TheHost() {
   // headless one.
   if (!Installed()) {
     HeadlessConfig config;
-    config.seed = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            std::chrono::system_clock::now().time_since_epoch())
-                                            .count());
+    config.seed = RealTimeOfDayMs();
     InstallHost(std::make_unique<HeadlessHost>(std::move(config)));
   }
   return *Installed();

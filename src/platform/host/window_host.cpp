@@ -6,14 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,174 +15,16 @@
 #include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
 #include "platform/host/host_base.h"
-#include "platform/record/png.h"
 #include "platform/input/script_player.h"
 #include "platform/runtime/signals.h"
+#include "platform/host/screen_output.h"
+#include "platform/host/trace.h"
 #include "platform/host/x11_lost.h"
-
-namespace tahlos {
-
-// ---------------------------------------------------------------------------
-// Key translation
-
-namespace {
-
-struct ExtendedKey {
-  SDL_Scancode scancode;
-  uint8_t scan;
-};
-
-constexpr ExtendedKey kExtendedKeys[] = {
-    {SDL_SCANCODE_F1, 59},      {SDL_SCANCODE_F2, 60},     {SDL_SCANCODE_F3, 61},
-    {SDL_SCANCODE_F4, 62},      {SDL_SCANCODE_F5, 63},     {SDL_SCANCODE_F6, 64},
-    {SDL_SCANCODE_F7, 65},      {SDL_SCANCODE_F8, 66},     {SDL_SCANCODE_F9, 67},
-    {SDL_SCANCODE_F10, 68},     {SDL_SCANCODE_F11, 133},   {SDL_SCANCODE_F12, 134},
-    {SDL_SCANCODE_HOME, 71},    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_PAGEUP, 73},
-    {SDL_SCANCODE_LEFT, 75},    {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_END, 79},
-    {SDL_SCANCODE_DOWN, 80},    {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
-    {SDL_SCANCODE_DELETE, 83},
-};
-
-// The keypad with NumLock off: the arrows and editing keys (5 is the
-// keypad's own centre key).
-constexpr ExtendedKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
-    {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
-    {SDL_SCANCODE_KP_1, 79}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_3, 81},
-    {SDL_SCANCODE_KP_0, 82}, {SDL_SCANCODE_KP_PERIOD, 83},
-};
-
-// Alt with a key of the number row, by its place on the keyboard.
-constexpr ExtendedKey kAltNumberRow[] = {
-    {SDL_SCANCODE_1, 120}, {SDL_SCANCODE_2, 121}, {SDL_SCANCODE_3, 122},
-    {SDL_SCANCODE_4, 123}, {SDL_SCANCODE_5, 124}, {SDL_SCANCODE_6, 125},
-    {SDL_SCANCODE_7, 126}, {SDL_SCANCODE_8, 127}, {SDL_SCANCODE_9, 128},
-    {SDL_SCANCODE_0, 129}, {SDL_SCANCODE_MINUS, 130}, {SDL_SCANCODE_EQUALS, 131},
-};
-
-bool IsNumberRow(int scancode) { return scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0; }
-
-std::optional<PcKey> ExtendedOf(const auto& table, int scancode) {
-  for (const ExtendedKey& k : table) {
-    if (k.scancode == scancode) return PcKey{0, k.scan};
-  }
-  return std::nullopt;
-}
-
-// Whether Alt or Ctrl make another key of a key (AltGr types characters;
-// they come as text input).
-bool ModifiesKeys(uint16_t mods) {
-  const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
-  return alt || (mods & KMOD_CTRL) != 0;
-}
-
-struct ControlKey {
-  SDL_Keycode keycode;
-  PcKey key;
-};
-
-constexpr ControlKey kControlKeys[] = {
-    {SDLK_RETURN, {13, 28}}, {SDLK_KP_ENTER, {13, 28}}, {SDLK_ESCAPE, {27, 1}},
-    {SDLK_BACKSPACE, {8, 14}}, {SDLK_TAB, {9, 15}},
-};
-
-}  // namespace
-
-std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods) {
-  if (auto key = ExtendedOf(kExtendedKeys, scancode)) return key;
-  if ((mods & KMOD_NUM) == 0) {
-    if (auto key = ExtendedOf(kKeypadKeys, scancode)) return key;
-  }
-  const bool letter = keycode >= SDLK_a && keycode <= SDLK_z;
-  const bool alt = (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0;
-  const bool ctrl = (mods & KMOD_CTRL) != 0;
-  if (alt && !letter) {
-    if (auto key = ExtendedOf(kAltNumberRow, scancode)) return key;
-  }
-  if (ctrl && IsNumberRow(scancode)) return std::nullopt;  // the PC has no Ctrl+digit
-  if (letter) {
-    const char c = static_cast<char>(keycode);
-    if (alt) return PcKey{0, LetterScanCode(c)};
-    if (ctrl) return PcKey{static_cast<uint8_t>(keycode - SDLK_a + 1), LetterScanCode(c)};
-    return std::nullopt;
-  }
-  for (const auto& k : kControlKeys) {
-    if (k.keycode == keycode) return k.key;
-  }
-  return std::nullopt;
-}
-
-PcKey PcKeyFromChar(uint8_t c) {
-  constexpr uint8_t kSpaceScan = 57;
-  return PcKey{c, c == ' ' ? kSpaceScan : LetterScanCode(static_cast<char>(c))};
-}
-
-// ---------------------------------------------------------------------------
-// Display choice
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return SDL_tolower(static_cast<unsigned char>(x)) == SDL_tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// SDL_VIDEODRIVER may list several drivers, separated by commas.
-bool Names(std::string_view list, std::string_view driver) {
-  while (!list.empty()) {
-    const size_t comma = list.find(',');
-    if (SameName(list.substr(0, comma), driver)) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
-}  // namespace
-
-bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested) {
-  constexpr std::string_view kWindowless[] = {"offscreen", "dummy", "evdev"};
-  if (driver.empty()) return false;
-  for (auto name : kWindowless) {
-    if (SameName(driver, name)) return Names(requested, driver);
-  }
-  return true;
-}
-
-int ShowDisplay(std::optional<int> asked, int displays) {
-  const int last = std::max(1, displays) - 1;
-  return asked && *asked >= 0 && *asked <= last ? *asked : last;
-}
-
-int OperatorDisplay(int show_display, int displays) {
-  return displays > 1 && show_display == 0 ? 1 : 0;
-}
-
-int FittingScale(int bounds_w, int bounds_h) {
-  return std::max(1, std::min(bounds_w / kScreenW, bounds_h / kScreenH));
-}
-
-}  // namespace tahlos
-
-
-// ---------------------------------------------------------------------------
-// The window host
 
 namespace tahlos {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// The game's cursor as the overlay draws it.
-struct CursorView {
-  bool shown = false;
-  int x = 0, y = 0;
-  int hot_x = 0, hot_y = 0;
-  CursorMasks masks{};
-  bool operator==(const CursorView&) const = default;
-};
 
 int ButtonBit(uint8_t sdl_button) {
   switch (sdl_button) {
@@ -213,12 +49,6 @@ bool ChangesThePicture(uint8_t window_event) {
   }
 }
 
-uint64_t SystemMs() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
-}
-
 // Screenshots asked for from outside (SIGUSR1); served at the next pump.
 volatile std::sig_atomic_t g_shot_requests = 0;
 
@@ -230,19 +60,21 @@ class WindowHost final : public HostBase {
   ~WindowHost() override;
 
   uint32_t Millis() override { return static_cast<uint32_t>(NowUs() / 1000); }
-  uint64_t TimeOfDayMs() override { return SystemMs(); }
+  uint64_t TimeOfDayMs() override { return RealTimeOfDayMs(); }
   void Delay(uint32_t ms) override;
   bool StartGraphics(std::string& why) override;
   bool CanStartGraphics(std::string& why) override;
-  std::vector<OutputFile> OutputFiles() const override;
   void AtExit(int status) override;
   void SetMousePos(int x, int y) override;
-  void AddSideWindow(std::unique_ptr<SideWindow> window) override { side_ = std::move(window); }
 
  protected:
   void PassTime(uint64_t us) override;
   void PumpEvents() override;
-  void OnCue(std::string_view path) override { script_.CueNamed(path, Millis()); }
+  // A screenshot shows what the window shows: what is drawn but not yet
+  // presented goes up first.
+  void BeforeShot() override {
+    if (CanPresent() && Changed()) Present();
+  }
 
  private:
   // A run of polls this long with no time passing sleeps a millisecond.
@@ -274,10 +106,11 @@ class WindowHost final : public HostBase {
     return static_cast<uint32_t>((NowUs() - std::min(age_us, NowUs())) / 1000);
   }
   bool OpenWindow(std::string& why);
+  int ScaleOn(int display) const;
   void OpenSideWindow(int show_display, int displays);
   bool HandleSide(const SDL_Event& e);
   void SideFrame() {
-    if (side_) side_->Frame(Millis());
+    if (Side()) Side()->Frame(Millis());
   }
   void CloseWindow();
   void SleepUntil(uint64_t deadline_us, bool until_input);
@@ -287,10 +120,6 @@ class WindowHost final : public HostBase {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void ToggleFullscreen();
   void ServeShotRequests();
-  void WriteShot(const std::string& name);
-  void PlayScript();
-  void Trace(const char* what, int value, uint32_t age_ms = 0);
-  void TraceAt(const char* what, long value, int64_t shift_us);
   void StartSound();
   void NoteSound(const std::string& line) override;
 
@@ -310,18 +139,13 @@ class WindowHost final : public HostBase {
     return now >= next_frame_us_ ? 0 : next_frame_us_ - now;
   }
   bool AnswerDue() const { return inputs_read_ != inputs_answered_; }
-  bool CanPresent() const { return window_ != nullptr && !closed_; }
+  bool CanPresent() const { return screen_.IsOpen() && !closed_; }
   void PresentIfDue() {
     if (CanPresent() && Changed() && UntilNextFrameUs() == 0) Present();
   }
   void Present();
-  void FitTexture();
-  void Paint(uint8_t* pixels, int pitch, const std::array<uint32_t, 16>& lut) const;
-  void DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor, const std::array<uint32_t, 16>& lut,
-                  int scale) const;
 
   Settings settings_;
-  ScriptPlayer script_;
   SteadyClock::time_point start_;
   uint64_t rate_ = 1;
   uint64_t work_deadline_us_ = 0;
@@ -330,41 +154,32 @@ class WindowHost final : public HostBase {
   uint64_t last_drain_us_ = 0;
   uint64_t inputs_ = 0;  // buttons and keys that have come in
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int texture_scale_ = 1;  // the texture holds the picture enlarged this many times
+  ScreenOutput screen_;
   bool video_started_ = false;
   // SIGINT and SIGTERM as SDL takes them (a quit request), for when the
   // window opens; until then the program's own handlers have them.
   std::array<struct sigaction, 2> window_signals_{};
   bool closed_ = false;
   bool must_present_ = true;
-  bool keeps_frame_ = false;  // the renderer's picture lasts from one present to the next
   bool drop_text_ = false;
   uint64_t frame_us_ = 16667;
   uint64_t next_frame_us_ = 0;    // the next slot of the frame grid
   uint64_t inputs_read_ = 0;      // inputs_ as of the program's last poll
   uint64_t inputs_answered_ = 0;  // inputs_read_ as of the last present
   CursorView presented_cursor_;
-  std::unique_ptr<SideWindow> side_;  // the operator's window
 
-  std::FILE* trace_ = nullptr;
+  TraceFile trace_;
   std::sig_atomic_t shots_served_ = 0;
   struct sigaction previous_usr1_ {};
 };
 
 WindowHost::WindowHost(const Settings& settings)
-    : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, SystemMs()}),
+    : HostBase(HostBaseConfig{settings.cuelog, settings.auto_operator, RealTimeOfDayMs(),
+                              settings.input.empty() ? Script{} : ReadScriptFile(settings.input), settings.shots}),
       settings_(settings),
-      script_(settings.input.empty() ? Script{} : ReadScriptFile(settings.input)),
       start_(SteadyClock::now()),
-      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))) {
-  if (!settings_.trace.empty()) {
-    trace_ = std::fopen(settings_.trace.c_str(), "w");
-    if (trace_ == nullptr) Fail("TAHLOS_TRACE: cannot open '" + settings_.trace + "': " + std::strerror(errno));
-    Trace("start", 0);
-  }
+      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))),
+      trace_(settings.trace) {
   g_shot_requests = 0;
   struct sigaction action {};
   action.sa_handler = RequestShot;
@@ -377,24 +192,6 @@ WindowHost::~WindowHost() {
   EndSound(Millis());  // the device's thread traces through this host
   CloseWindow();
   sigaction(SIGUSR1, &previous_usr1_, nullptr);
-  if (trace_ != nullptr) std::fclose(trace_);
-}
-
-// One line per event: the monotonic clock in ms, what happened, a number
-// (a button, or for a present the colour of the STOP sign's middle pixel).
-// Input is stamped with its arrival: age_ms before it is handled.
-void WindowHost::Trace(const char* what, int value, uint32_t age_ms) {
-  TraceAt(what, value, -int64_t{age_ms} * 1000);
-}
-
-// A line for a moment shift_us from now: input that arrived earlier, a
-// sound's first sample due later.
-void WindowHost::TraceAt(const char* what, long value, int64_t shift_us) {
-  if (trace_ == nullptr) return;
-  const auto since_boot = std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch());
-  const long long us = since_boot.count() + shift_us;
-  std::fprintf(trace_, "%lld.%03lld %s %ld\n", us / 1000, us % 1000, what, value);
-  std::fflush(trace_);
 }
 
 namespace {
@@ -410,19 +207,18 @@ std::string NoDisplay(const std::string& reason) {
 void WindowHost::StartSound() {
   std::string why;
   auto trace = [this](const char* what, long value, uint64_t ahead_us) {
-    TraceAt(what, value, static_cast<int64_t>(ahead_us));
+    trace_.LineAt(what, value, static_cast<int64_t>(ahead_us));
   };
   if (auto player = MakeDevicePlayer(Sounds(), settings_.volume, trace, why)) {
     AddPlayer(std::move(player));
   } else {
-    std::fprintf(stderr, "no sound: %s\n", why.c_str());
-    std::fflush(stderr);
+    Warn("no sound: " + why);
   }
 }
 
 void WindowHost::NoteSound(const std::string& line) {
   HostBase::NoteSound(line);
-  Trace(("sound-undecodable " + line).c_str(), 0);
+  trace_.Line(("sound-undecodable " + line).c_str(), 0);
 }
 
 bool WindowHost::StartGraphics(std::string& why) {
@@ -446,16 +242,6 @@ bool WindowHost::CanStartGraphics(std::string& why) {
   InstallStopHandlers();
   if (!can) why = NoDisplay(reason);
   return can;
-}
-
-std::vector<Host::OutputFile> WindowHost::OutputFiles() const {
-  std::vector<OutputFile> files = HostBase::OutputFiles();
-  if (!settings_.shots.empty()) {
-    files.push_back({"TAHLOS_SHOTS", settings_.shots + "/exit.png"});
-    for (const std::string& name : script_.ShotNames())
-      files.push_back({"TAHLOS_SHOTS", settings_.shots + "/" + name + ".png"});
-  }
-  return files;
 }
 
 // Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying
@@ -506,46 +292,11 @@ bool WindowHost::OpenWindow(std::string& why) {
   // The show goes to the display asked for, the last one by default.
   const int displays = std::max(1, SDL_GetNumVideoDisplays());
   const int show_display = ShowDisplay(settings_.show_display, displays);
-  int scale = settings_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, kScreenW, kScreenH};
-    if (SDL_GetDisplayUsableBounds(show_display, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
-    scale = FittingScale(usable.w, usable.h);
-  }
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A 640x480 picture scaled by a whole number needs no GPU: the software
-  // renderer costs a few milliseconds a frame and spares the memory and the
-  // start-up of a GL driver. SDL_RENDER_DRIVER in the environment still
-  // chooses another.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow("Tahlos", SDL_WINDOWPOS_CENTERED_DISPLAY(show_display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(show_display), kScreenW * scale, kScreenH * scale, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    // No 8-bit texture path: the indices go through the palette into ARGB.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
-                                 kScreenH);
-    SDL_RendererInfo info;
-    keeps_frame_ = SDL_GetRendererInfo(renderer_, &info) == 0 && std::string_view(info.name) == "software";
-  }
-  if (texture_ == nullptr) {
-    why = SDL_GetError();
+  if (!screen_.Open(show_display, ScaleOn(show_display), settings_.fullscreen, why)) {
     CloseWindow();
     return false;
   }
-
-  SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(window_);
-  uint64_t frame_real_us = 16667;
-  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
-    frame_real_us = 1'000'000 / static_cast<uint64_t>(mode.refresh_rate);
-  }
-  frame_us_ = frame_real_us * rate_;
+  frame_us_ = screen_.RefreshPeriodUs() * rate_;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   must_present_ = true;
@@ -555,48 +306,38 @@ bool WindowHost::OpenWindow(std::string& why) {
   return true;
 }
 
-// Without the operator's window the show goes on, and one line says why.
+// The scale asked for, or the largest that fits the display.
+int WindowHost::ScaleOn(int display) const {
+  if (settings_.scale > 0) return settings_.scale;
+  SDL_Rect usable{0, 0, kScreenW, kScreenH};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, kScreenW, kScreenH};
+  return FittingScale(usable.w, usable.h);
+}
+
 void WindowHost::OpenSideWindow(int show_display, int displays) {
-  if (!side_) return;
-  std::string why;
-  if (side_->Open(OperatorDisplay(show_display, displays), why)) return;
-  side_.reset();
-  std::fprintf(stderr, "TAHLOS_PRESENTER: no operator's window: %s\n", why.c_str());
-  std::fflush(stderr);
+  const int display = OperatorDisplay(show_display, displays);
+  OpenSide([display](SideWindow& side, std::string& why) { return side.Open(display, why); });
 }
 
 void WindowHost::CloseWindow() {
   // The operator's window goes with the show's (and before SDL's video).
-  if (window_ != nullptr) side_.reset();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  texture_scale_ = 1;
-  renderer_ = nullptr;
-  window_ = nullptr;
+  if (screen_.IsOpen()) CloseSide();
+  screen_.Close();
   if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
 }
 
-void WindowHost::AtExit(int /*status*/) {
-  EndRecording();
-  EndSound(Millis());
+void WindowHost::AtExit(int status) {
+  HostBase::AtExit(status);
   if (CanPresent() && Changed()) Present();
-  if (in_graphics_) WriteShot("exit");
   CloseWindow();
   SDL_Quit();
 }
 
 void WindowHost::SetMousePos(int x, int y) {
   HostBase::SetMousePos(x, y);
-  // Keep the pointer where the game put its cursor, but only a pointer that
-  // is over our window: elsewhere it belongs to the user.
-  if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
-  int wx = 0, wy = 0;
-  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(MouseX()) + 0.5f, static_cast<float>(MouseY()) + 0.5f,
-                            &wx, &wy);
-  SDL_WarpMouseInWindow(window_, wx, wy);
+  // The pointer stays where the game put its cursor.
+  screen_.KeepPointerAt(MouseX(), MouseY());
 }
 
 void WindowHost::Delay(uint32_t ms) {
@@ -626,7 +367,7 @@ void WindowHost::PassTime(uint64_t us) {
 }
 
 void WindowHost::PumpEvents() {
-  if (window_ == nullptr) return;
+  if (!screen_.IsOpen()) return;
   if (++polls_since_pass_ > kPollsBeforeYield) {
     SleepUntil(NowUs() + 1000, true);
     return;
@@ -644,7 +385,7 @@ void WindowHost::PumpEvents() {
 // off drawing ends early when input comes: the time stays owed.
 void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
   polls_since_pass_ = 0;
-  if (window_ == nullptr) {
+  if (!screen_.IsOpen()) {
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(deadline_us / rate_));
     return;
   }
@@ -658,12 +399,8 @@ void WindowHost::SleepUntil(uint64_t deadline_us, bool until_input) {
     if (now >= deadline_us || (until_input && inputs_ != inputs_before)) break;
     uint64_t wait = std::min(deadline_us - now, kLongestWaitUs * rate_);
     if (Changed()) wait = std::min(wait, UntilNextFrameUs());
-    if (side_) wait = std::min(wait, kSideFrameUs * rate_);
-    if (AutoOperator* op = Operator()) {
-      const uint64_t due = uint64_t{op->NextDue()} * 1000;
-      if (due > now) wait = std::min(wait, due - now);
-    }
-    if (const auto due = script_.NextDueMs(); due && *due * 1000 > now) wait = std::min(wait, *due * 1000 - now);
+    if (Side()) wait = std::min(wait, kSideFrameUs * rate_);
+    if (const auto due = NextInputUs(now)) wait = std::min(wait, *due - now);
     wait = std::max<uint64_t>(wait, std::min<uint64_t>(deadline_us - now, 200 * rate_));
     WaitForEvent(wait);
   }
@@ -689,18 +426,9 @@ void WindowHost::DrainEvents(bool always) {
   SDL_Event e;
   while (!closed_ && SDL_PollEvent(&e)) Handle(e);
   if (closed_) throw Halt{0, true};
-  if (AutoOperator* op = Operator()) op->Tick(Millis(), *this);
-  PlayScript();
-}
-
-// The input script acts on the window's clock, beside the person at the controls.
-void WindowHost::PlayScript() {
-  script_.PlayDue(Millis(), [this](const ScriptAction& action, uint32_t at_ms) {
-    FeedScripted(*this, action, at_ms, [this](const std::string& name) {
-      if (CanPresent() && Changed()) Present();
-      WriteShot(name);
-    });
-  });
+  // The script and the automatic operator act on the window's clock, beside
+  // the person at the controls.
+  PlayDue(Millis());
 }
 
 // Events of the operator's window: its buttons are the show's (the show's
@@ -709,22 +437,22 @@ void WindowHost::PlayScript() {
 bool WindowHost::HandleSide(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION:
-      return e.motion.windowID == side_->WindowId();
+      return e.motion.windowID == Side()->WindowId();
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.windowID != side_->WindowId()) return false;
-      if (!side_->Handle(e, *this)) {
+      if (e.button.windowID != Side()->WindowId()) return false;
+      if (!Side()->Handle(e, *this)) {
         if (const int bit = ButtonBit(e.button.button); bit != 0) {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-          Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+          trace_.Line(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
           FeedButton(bit, down, ClockMsAt(e.button.timestamp));
         }
       }
       ++inputs_;
       return true;
     case SDL_WINDOWEVENT:
-      if (e.window.windowID != side_->WindowId()) return false;
-      side_->Handle(e, *this);
+      if (e.window.windowID != Side()->WindowId()) return false;
+      Side()->Handle(e, *this);
       return true;
     default:
       return false;
@@ -732,10 +460,10 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
 }
 
 void WindowHost::Handle(const SDL_Event& e) {
-  if (side_ && HandleSide(e)) return;
+  if (Side() && HandleSide(e)) return;
   // With a second window open, closing the show's own is the end.
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && window_ != nullptr &&
-      e.window.windowID == SDL_GetWindowID(window_))
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && screen_.IsOpen() &&
+      e.window.windowID == screen_.WindowId())
     closed_ = true;
   switch (e.type) {
     case SDL_QUIT:
@@ -750,14 +478,14 @@ void WindowHost::Handle(const SDL_Event& e) {
       // handled, the live state may already have moved on.
       if (const int bit = ButtonBit(e.button.button); bit != 0) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        Trace(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
+        trace_.Line(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
         FeedMotion(e.button.x, e.button.y);
         FeedButton(bit, down, ClockMsAt(e.button.timestamp));
         ++inputs_;
       }
       break;
     case SDL_KEYDOWN:
-      Trace("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
+      trace_.Line("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
       HandleKeyDown(e.key);
       ++inputs_;
       break;
@@ -800,63 +528,21 @@ void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void WindowHost::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  screen_.ToggleFullscreen();
   must_present_ = true;
 }
 
-// A screenshot shows what the window shows: what is drawn but not yet
-// presented goes up first.
 void WindowHost::ServeShotRequests() {
   const std::sig_atomic_t requests = g_shot_requests;
-  if (requests == shots_served_) return;
-  if (CanPresent() && Changed()) Present();
   while (shots_served_ != requests) {
     ++shots_served_;
-    WriteShot("signal-" + std::to_string(shots_served_));
-  }
-}
-
-void WindowHost::WriteShot(const std::string& name) {
-  if (settings_.shots.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.shots, ec);
-  std::string error;
-  if (!WritePng(settings_.shots + "/" + name + ".png", Gr(), &error)) {
-    // A missing picture must not pass unnoticed, but it is no reason to stop the show.
-    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write %s.png: %s\n", name.c_str(), error.c_str());
-    std::fflush(stderr);
-  }
-  if (side_ && !side_->Shot(settings_.shots + "/operator-" + name + ".png", Millis(), error)) {
-    std::fprintf(stderr, "TAHLOS_SHOTS: cannot write operator-%s.png: %s\n", name.c_str(), error.c_str());
-    std::fflush(stderr);
+    Shot("signal-" + std::to_string(shots_served_));
   }
 }
 
 void WindowHost::Present() {
-  std::array<uint32_t, 16> lut{};
-  const auto palette = Gr().PaletteRgb();
-  for (size_t i = 0; i < lut.size(); ++i) {
-    lut[i] = 0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
-  }
   const CursorView cursor = Cursor();
-  void* raw = nullptr;
-  int pitch = 0;
-  FitTexture();
-  if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) == 0) {
-    Paint(static_cast<uint8_t*>(raw), pitch, lut);
-    if (cursor.shown) DrawCursor(static_cast<uint32_t*>(raw), pitch, cursor, lut, texture_scale_);
-    SDL_UnlockTexture(texture_);
-  }
-  // The software renderer keeps its picture between frames, and ours
-  // covers the same place every time: the bars beside it need clearing
-  // only when the window has changed. Other renderers lose it at present.
-  if (must_present_ || !keeps_frame_) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  screen_.Put(Gr(), cursor, must_present_);
   Gr().dirty = false;
   must_present_ = false;
   presented_cursor_ = cursor;
@@ -867,80 +553,7 @@ void WindowHost::Present() {
   if (now >= next_frame_us_) {
     next_frame_us_ = now - next_frame_us_ < frame_us_ ? next_frame_us_ + frame_us_ : now + frame_us_;
   }
-  constexpr int kStopX = 100, kStopY = 420;
-  Trace("present", Gr().Pixels()[kStopY * kScreenW + kStopX] & 15);
-}
-
-// The framebuffer's palette indices as colours, each pixel texture_scale_
-// times over in both directions.
-void WindowHost::Paint(uint8_t* pixels, int pitch, const std::array<uint32_t, 16>& lut) const {
-  const int scale = texture_scale_;
-  std::array<uint64_t, 16> pairs{};  // two pixels of each colour, for scale 2
-  for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = uint64_t{lut[i]} << 32 | lut[i];
-  const uint8_t* src = Gr().Pixels();
-  const size_t row_bytes = sizeof(uint32_t) * kScreenW * scale;
-  for (int y = 0; y < kScreenH; ++y, src += kScreenW) {
-    uint8_t* first = pixels + static_cast<size_t>(y) * scale * pitch;
-    auto* row = reinterpret_cast<uint32_t*>(first);
-    if (scale == 1) {
-      for (int x = 0; x < kScreenW; ++x) row[x] = lut[src[x] & 15];
-      continue;
-    }
-    if (scale == 2) {
-      for (int x = 0; x < kScreenW; ++x) std::memcpy(row + 2 * x, &pairs[src[x] & 15], sizeof(uint64_t));
-    } else {
-      for (int x = 0; x < kScreenW; ++x)
-        for (int k = 0; k < scale; ++k) row[x * scale + k] = lut[src[x] & 15];
-    }
-    for (int k = 1; k < scale; ++k) std::memcpy(first + k * pitch, first, row_bytes);
-  }
-}
-
-// The software renderer stretches a picture slowly: at a whole scale (up to
-// 4, for the memory) the texture is made the size the picture is shown at
-// and filled enlarged, so that the renderer only copies it.
-void WindowHost::FitTexture() {
-  constexpr int kMostEnlarged = 4;
-  int scale = 1;
-  if (keeps_frame_) {
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    const int whole = static_cast<int>(sx);
-    if (whole >= 1 && whole <= kMostEnlarged && static_cast<float>(whole) == sx && sx == sy) scale = whole;
-  }
-  if (scale == texture_scale_) return;
-  SDL_Texture* fitted = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          kScreenW * scale, kScreenH * scale);
-  if (fitted == nullptr) return;  // the one it has still shows the picture, stretched
-  SDL_DestroyTexture(texture_);
-  texture_ = fitted;
-  texture_scale_ = scale;
-}
-
-// The mouse driver's rule, on palette indices: (screen AND screen mask) XOR
-// cursor mask, so a cursor bit over a kept pixel inverts its colour. Each
-// pixel of it is scale x scale pixels of the texture.
-void WindowHost::DrawCursor(uint32_t* pixels, int pitch, const CursorView& cursor,
-                            const std::array<uint32_t, 16>& lut, int scale) const {
-  const uint8_t* fb = Gr().Pixels();
-  for (int row = 0; row < 16; ++row) {
-    const int y = cursor.y - cursor.hot_y + row;
-    if (y < 0 || y >= kScreenH) continue;
-    const uint16_t screen_mask = cursor.masks[row];
-    const uint16_t cursor_mask = cursor.masks[16 + row];
-    for (int col = 0; col < 16; ++col) {
-      const int x = cursor.x - cursor.hot_x + col;
-      if (x < 0 || x >= kScreenW) continue;
-      const int bit = 15 - col;
-      uint8_t index = fb[y * kScreenW + x] & 15;
-      if (((screen_mask >> bit) & 1) == 0) index = 0;
-      if (((cursor_mask >> bit) & 1) != 0) index ^= 15;
-      for (int dy = 0; dy < scale; ++dy) {
-        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + (y * scale + dy) * pitch);
-        for (int dx = 0; dx < scale; ++dx) out[x * scale + dx] = lut[index];
-      }
-    }
-  }
+  trace_.Presented(Gr());
 }
 
 }  // namespace

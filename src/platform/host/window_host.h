@@ -1,6 +1,8 @@
-// The SDL2 window host: the framebuffer in a window, real time, input from
-// the window's events. The pure parts of its translation are declared here so
-// they can be checked without a display.
+// The SDL2 window host: the framebuffer in a window (put up by ScreenOutput),
+// real time, input from the window's events. The pure parts of its
+// translation (window_keys.cpp) and of its choice of display
+// (window_display.cpp) are declared here so they can be checked without a
+// display.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@ std::unique_ptr<Host> MakeWindowHost(const Settings& settings);
 std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods);
 // The PC key of a typed character (code page 852).
 PcKey PcKeyFromChar(uint8_t c);
+// Whether Alt or Ctrl make another key of a key (AltGr types characters;
+// they come as text input).
+bool ModifiesKeys(uint16_t mods);
 
 // Whether a video driver shows a window. The offscreen and dummy drivers
 // only count when SDL_VIDEODRIVER named them: SDL falls back to them on its

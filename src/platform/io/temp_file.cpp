@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/runtime/signals.h"
@@ -108,6 +110,39 @@ void TempFile::Forget() {
   ticket_ = -1;
   path_.clear();
   target_.clear();
+}
+
+namespace {
+
+struct StreamCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool WriteWhole(const std::string& path, const StreamWriter& write, std::string& why) {
+  TempFile temp;
+  if (const int failed = temp.Create(path, NewFileMode()); failed != 0) {
+    why = std::strerror(failed);
+    return false;
+  }
+  std::unique_ptr<std::FILE, StreamCloser> f(fdopen(temp.Fd(), "wb"));
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  temp.ReleaseFd();
+  const bool written = write(f.get(), why);
+  const bool closed = std::fclose(f.release()) == 0;
+  if (!written || !closed) {
+    if (written) why = std::strerror(errno);
+    return false;
+  }
+  if (const int failed = temp.Commit(); failed != 0) {
+    why = std::strerror(failed);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tahlos

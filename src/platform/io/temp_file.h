@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace tahlos {
@@ -43,6 +45,12 @@ class TempFile {
   std::string path_;
   std::string target_;
 };
+
+// Writes a new file at path through a TempFile: write gets it as a stdio
+// stream and says why when it fails. On failure returns false with the
+// reason (the writer's or the system's) and leaves path as it was.
+using StreamWriter = std::function<bool(std::FILE* f, std::string& why)>;
+bool WriteWhole(const std::string& path, const StreamWriter& write, std::string& why);
 
 // The temporary name for target: hidden, beside it, ".NAME.XXXXXX" with
 // XXXXXX left for a unique part; no longer than the target's own name when

@@ -91,29 +91,16 @@ bool Decode(FILE* f, PalettedImage* image, std::string* why) {
 }  // namespace
 
 bool WritePng(const std::string& path, const Kernel& k, std::string* error) {
-  TempFile temp;
-  if (const int failed = temp.Create(path, NewFileMode()); failed != 0) {
-    Say(error, path + ": " + std::strerror(failed));
-    return false;
-  }
-  File f(fdopen(temp.Fd(), "wb"));
-  if (!f) {
-    Say(error, path + ": " + std::strerror(errno));
-    return false;
-  }
-  temp.ReleaseFd();
-  std::string why = "cannot encode the picture";
-  const bool encoded = Encode(f.get(), k, &why);
-  const bool closed = std::fclose(f.release()) == 0;
-  if (!encoded || !closed) {
-    Say(error, path + ": " + (encoded ? std::string(std::strerror(errno)) : why));
-    return false;
-  }
-  if (const int failed = temp.Commit(); failed != 0) {
-    Say(error, path + ": " + std::strerror(failed));
-    return false;
-  }
-  return true;
+  std::string why;
+  const bool written = WriteWhole(
+      path,
+      [&k](FILE* f, std::string& encoding) {
+        encoding = "cannot encode the picture";
+        return Encode(f, k, &encoding);
+      },
+      why);
+  if (!written) Say(error, path + ": " + why);
+  return written;
 }
 
 bool ReadPng(const std::string& path, PalettedImage* image, std::string* error) {

@@ -1,6 +1,8 @@
-// How the program ends. Every end (usage text, a stop for bad input, the quit
-// dialog, a run-time I/O error, a closed window) unwinds to main as a Halt,
-// so tests can run whole programs in one process.
+// How the program ends, and how it says what went wrong. Every end (usage
+// text, a stop for bad input, the quit dialog, a run-time I/O error, a closed
+// window) unwinds to main as a Halt, so tests can run whole programs in one
+// process. What fails beside the show (a screenshot, the journal, the sound)
+// is one line on stderr, and the show goes on.
 #pragma once
 
 #include <string>
@@ -25,5 +27,9 @@ struct Halt {
 // One line on stderr, then exit status 1: a stop for bad input or a failed
 // operation.
 [[noreturn]] void Fail(std::string_view line);
+
+// One line on stderr, flushed, and the program goes on. Safe from any
+// thread: the line is written whole, never mixed with another.
+void Warn(std::string_view line);
 
 }  // namespace tahlos

@@ -5,12 +5,12 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "platform/sound/sound.h"
 #include "platform/io/temp_file.h"
+#include "platform/runtime/halt.h"
 
 namespace tahlos {
 
@@ -36,10 +36,7 @@ class TrackPlayer final : public SoundPlayer {
   void Finish(uint32_t clock_ms) override {
     RenderTo(FrameAt(clock_ms));
     Close();
-    if (!error_.empty()) {
-      std::fprintf(stderr, "TAHLOS_AUDIO: %s\n", error_.c_str());
-      std::fflush(stderr);
-    }
+    if (!error_.empty()) Warn("TAHLOS_AUDIO: " + error_);
   }
 
  private:
