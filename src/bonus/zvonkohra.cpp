@@ -1,12 +1,12 @@
 // The bell duel: two tickets take turns at opening bells until one finds the prize.
 #include "bonus/zvonkohra.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/nastr.h"
 #include "bonus/bonus.h"
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/host/random.h"
@@ -24,8 +24,8 @@ uint8_t PrvniSoutezici(uint8_t Cislo) {
 }
 
 uint8_t GetPosition(int16_t Hor) {
-  // The cursor range keeps Hor within 220..620; clamp so a stray value still names a position.
-  return static_cast<uint8_t>(std::clamp((Hor - 220) / 75 + 1, 1, 6));
+  // The cursor range keeps Hor within the field; a stray value still names a position.
+  return static_cast<uint8_t>(facts::BellAt(Hor));
 }
 
 int64_t Vyhra(uint8_t pocet, int PocetVymen) {
@@ -36,9 +36,9 @@ int64_t Vyhra(uint8_t pocet, int PocetVymen) {
 
 namespace {
 
-constexpr int zx1 = 220, zy1 = 50, zx2 = 620, zy2 = 150;
-constexpr int zvonx1 = 50, zvony1 = 50;
-constexpr int mezizvony = 75;
+constexpr int zx1 = facts::kDuelLeft, zy1 = facts::kDuelTop, zx2 = facts::kDuelRight, zy2 = facts::kDuelBottom;
+constexpr int zvonx1 = facts::kFirstBellX, zvony1 = facts::kBellY;
+constexpr int mezizvony = facts::kBellSpacing;
 constexpr int polom = 15;
 constexpr int vyska = 15;
 constexpr int barva = 14;
@@ -113,14 +113,14 @@ void Predstav(uint8_t Hrac1, uint8_t Hrac2) {
 }
 
 void Ohlas(uint8_t Hrac1, uint8_t Hrac2) {
-  HrajSoubor("cililink.WAV");
+  HrajSoubor(facts::kDuelJingle);
   Delay(100);
-  HrajSoubor("soutezi.WAV");
-  HrajSoubor(NaStr(Hrac1) + ".WAV");
+  HrajSoubor(facts::kPlays);
+  HrajSoubor(NaStr(Hrac1) + facts::kNumberSuffix);
   if (Hrac2 == Hrac1) return;
   Delay(100);
   LosCisloA();
-  HrajSoubor(NaStr(Hrac2) + ".WAV");
+  HrajSoubor(NaStr(Hrac2) + facts::kNumberSuffix);
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
 
   DefRozsahX(zx1, zx2);
   DefRozsahY(zy1, zy2);
-  NastavKurzor(270, 100);
+  NastavKurzor(facts::BellScreenX(1), facts::kBellScreenY);
   ZobrazKurzor();
 
   bool Vybrano = false;
@@ -178,10 +178,10 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
     if (Poz > pocet) continue;
     Pohyb(Poz);
     if (Poz == Spravne) {
-      HrajSoubor("ZVONEK.WAV");
+      HrajSoubor(facts::kRightBell);
       Vybrano = true;
     } else {
-      HrajSoubor("Smich.WAV");
+      HrajSoubor(facts::kWrongBell);
       if (Hrac2 != Hrac1) {
         Hrac(Hraci, Black);
         Hraci = !Hraci;
