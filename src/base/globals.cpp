@@ -17,6 +17,11 @@ std::array<TMnozina, PocetLosuMax + 1> KostkaHozeno{};
 int16_t KS = 0;
 std::array<uint8_t, PocetLosuMax + 1> RandomKS{};
 uint16_t DelayTime = 1000;
+Faze Probiha = Faze::Zacatek;
+uint8_t OcenovanaFigura = 0;
+uint8_t HracKola = 0, VysledekKola = 0;
+uint8_t PocetZvonku = 0, Hrac1 = 0, Hrac2 = 0;
+bool Hraci = true;
 
 void ResetGlobals() {
   Losy = {};
@@ -31,6 +36,11 @@ void ResetGlobals() {
   KS = 0;
   RandomKS = {};
   DelayTime = 1000;
+  Probiha = Faze::Zacatek;
+  OcenovanaFigura = 0;
+  HracKola = VysledekKola = 0;
+  PocetZvonku = Hrac1 = Hrac2 = 0;
+  Hraci = true;
 }
 
 namespace {

@@ -41,6 +41,21 @@ extern std::array<uint8_t, PocetLosuMax + 1> RandomKS;
 // The pace between draws in ms.
 extern uint16_t DelayTime;
 
+// Which part of the show runs, set where each part begins and lasting until
+// the next one does (a bonus round until the next draw), for those who
+// follow the show beside it (the state model).
+enum class Faze : uint8_t { Zacatek, Tah, KoloStesti, Zvonkohra, AbsolutniVitez, KonecneTitulky };
+extern Faze Probiha;
+// The figure whose award is announced and paid, as its prize index 1..8
+// (Money); 0 before the game's first award.
+extern uint8_t OcenovanaFigura;
+// The wheel of fortune's ticket, and the sector kind its last spin stopped on.
+extern uint8_t HracKola, VysledekKola;
+// The bell duel's bells, its two contestants (the same ticket twice when
+// only one plays) and whose turn it is (true: Hrac1's).
+extern uint8_t PocetZvonku, Hrac1, Hrac2;
+extern bool Hraci;
+
 // Everything back to its start-of-program value.
 void ResetGlobals();
 

@@ -22,6 +22,7 @@ TMnozina AbsolutniVitezove() {
 }
 
 void AbsolutniVitez() {
+  Probiha = Faze::AbsolutniVitez;
   const TMnozina M = AbsolutniVitezove();
   HrajSoubor(facts::kAbsoluteWinner);
   for (int o = 1; o <= PocetLosu; ++o) {

@@ -233,6 +233,7 @@ Toceni TocDokudNeskonci(const std::function<Zastaveni()>& roztoc) {
       RozsvitSipku(Black, t.posledni.sipka);
     }
     t.posledni = roztoc();
+    VysledekKola = t.posledni.vysledek;
     if (t.posledni.vysledek == Bonus) {
       ++t.PocBonus;
       HrajSoubor(facts::kBonus);
@@ -252,6 +253,7 @@ void Vyplat(uint8_t hrac, uint8_t Vysledek, int PocBonus) {
 }  // namespace kolo
 
 void KoloStesti() {
+  Probiha = Faze::KoloStesti;
   Obraz p;
   SaveView(276, 176, 564, 474, p);
   kolo::KresliKolo();
@@ -259,6 +261,7 @@ void KoloStesti() {
   HrajSoubor(facts::kWheelChime);
   Randomize();
   const uint8_t hrac = kolo::VylosujHrace();
+  HracKola = hrac;
   SetColor(White);
   SetTextStyle(LCOMFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);

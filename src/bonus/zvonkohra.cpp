@@ -94,38 +94,40 @@ void Pohyb(uint8_t op) {
 
 // With a single ticket in play there is no one to duel: that ticket plays
 // alone, the caption names only it and the turn never passes.
-uint8_t DruhySoutezici(uint8_t Hrac1) {
-  if (PocetLosu < 2) return Hrac1;
-  uint8_t Hrac2;
+uint8_t DruhySoutezici(uint8_t prvni) {
+  if (PocetLosu < 2) return prvni;
+  uint8_t druhy;
   do {
-    Hrac2 = static_cast<uint8_t>(Random(PocetLosu) + 1);
-  } while (Hrac2 == Hrac1);
-  return Hrac2;
+    druhy = static_cast<uint8_t>(Random(PocetLosu) + 1);
+  } while (druhy == prvni);
+  return druhy;
 }
 
-void Predstav(uint8_t Hrac1, uint8_t Hrac2) {
-  std::string caption = "Soutezi los cislo " + NaStr(Hrac1);
-  if (Hrac2 != Hrac1) caption += " a " + NaStr(Hrac2);
+void Predstav(uint8_t prvni, uint8_t druhy) {
+  std::string caption = "Soutezi los cislo " + NaStr(prvni);
+  if (druhy != prvni) caption += " a " + NaStr(druhy);
   SetTextStyle(TSCRFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
   SetColor(White);
   OutTextXY(200, 10, caption);
 }
 
-void Ohlas(uint8_t Hrac1, uint8_t Hrac2) {
+void Ohlas(uint8_t prvni, uint8_t druhy) {
   HrajSoubor(facts::kDuelJingle);
   Delay(100);
   HrajSoubor(facts::kPlays);
-  HrajSoubor(NaStr(Hrac1) + facts::kNumberSuffix);
-  if (Hrac2 == Hrac1) return;
+  HrajSoubor(NaStr(prvni) + facts::kNumberSuffix);
+  if (druhy == prvni) return;
   Delay(100);
   LosCisloA();
-  HrajSoubor(NaStr(Hrac2) + facts::kNumberSuffix);
+  HrajSoubor(NaStr(druhy) + facts::kNumberSuffix);
 }
 
 }  // namespace
 
 void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
+  Probiha = Faze::Zvonkohra;
+  PocetZvonku = pocet;
   Obraz P;
   SaveView(216, 46, 624, 154, P);
   SetLineStyle(SolidLn, 0, ThickWidth);
@@ -140,8 +142,8 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
     CisloZvonku(k, DarkGray);
   }
 
-  const uint8_t Hrac1 = zvonky::PrvniSoutezici(Cislo);
-  const uint8_t Hrac2 = DruhySoutezici(Hrac1);
+  Hrac1 = zvonky::PrvniSoutezici(Cislo);
+  Hrac2 = DruhySoutezici(Hrac1);
   Predstav(Hrac1, Hrac2);
 
   DefRozsahX(zx1, zx2);
@@ -152,7 +154,7 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
   bool Vybrano = false;
   uint8_t PozOld = 1;
   Oramuj(PozOld, White);
-  bool Hraci = true;
+  Hraci = true;
   Hrac(Hraci, LightCyan);
   int PocetVymen = 0;
   Ohlas(Hrac1, Hrac2);

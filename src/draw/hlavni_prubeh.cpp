@@ -127,6 +127,7 @@ void PozorujTahy(PozorovatelTahu pozorovatel) { Pozorovatel() = pozorovatel; }
 bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   // An invalid ticket set can outlast the drum; the game then simply ends.
   if (NeprazdnePismeno(1) == 0) return false;
+  Probiha = Faze::Tah;
   ++p.Poc;
   KresliCisloTahu(static_cast<uint8_t>(p.Poc));
   VylosujKouli(p.Pismeno, p.Cislo);

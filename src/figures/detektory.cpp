@@ -37,6 +37,7 @@ void Ocen(const Figura& f) {
   HrajSoubor(facts::kAttention);
   FrameComponent(f.ktery, f.cast, 4, BActive);
   f.ikona(14);
+  OcenovanaFigura = static_cast<uint8_t>(f.penize);
   HrajSoubor(f.zvuk);
   uint8_t poradi = 0;
   for (int t = 1; t <= PocetLosu; ++t) {

@@ -65,6 +65,7 @@ void SubTitul(const std::string& a, const std::string& b) {
 }
 
 void KonecneTitulky() {
+  Probiha = Faze::KonecneTitulky;
   const std::vector<Karta> karty = KartyTitulku();
   // The cards after which the credits hold or speak.
   const size_t prvni = 0;
