@@ -15,12 +15,6 @@
 
 namespace tahlos {
 
-namespace {
-
-constexpr int32_t CenaBodu = 50000;  // per pip of the face thrown
-
-}  // namespace
-
 void ZjistiKostku() {
   // Tickets that throw a face they have not been paid yet, and that face.
   TMnozina M;
