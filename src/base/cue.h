@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "facts/show_facts.h"
+
 namespace tahlos {
 
-inline constexpr std::string_view Cesta = "d:\\tp70\\snd";
+inline constexpr std::string_view Cesta = facts::kCueFolder;
 
 // Names the wave file at this full path; returns at once.
 void Hraj(std::string_view co);

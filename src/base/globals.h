@@ -48,6 +48,11 @@ struct StripWrite {
   }
 };
 using StripLog = std::vector<StripWrite>;
+
+// Which part of the show runs, set where each part begins and lasting until
+// the next one does (a bonus round until the next draw), for those who
+// follow the show beside it (the state model).
+enum class Faze : uint8_t { Zacatek, Tah, KoloStesti, Zvonkohra, AbsolutniVitez, KonecneTitulky };
 using WaitingCounts = std::vector<uint8_t>;
 
 // X(type, name, value at the start of the program)
@@ -83,6 +88,20 @@ using WaitingCounts = std::vector<uint8_t>;
   X(PerFigure, FigureWonInDraw, {})                                                     \
   X(PaidPerFigure, FigurePaid, {})                                                      \
   X(FaceDraws, FaceWonInDraw, {})                                                       \
+  /* The part of the show that runs (see Faze). */                                      \
+  X(Faze, Probiha, Faze::Zacatek)                                                       \
+  /* The figure whose award is announced and paid, as its prize index 1..8 */          \
+  /* (Money); 0 before the game's first award. */                                      \
+  X(uint8_t, OcenovanaFigura, 0)                                                        \
+  /* The wheel of fortune's ticket, and the sector kind its last spin stopped on. */   \
+  X(uint8_t, HracKola, 0)                                                               \
+  X(uint8_t, VysledekKola, 0)                                                           \
+  /* The bell duel's bells, its two contestants (the same ticket twice when */         \
+  /* only one plays) and whose turn it is (true: Hrac1's). */                          \
+  X(uint8_t, PocetZvonku, 0)                                                            \
+  X(uint8_t, Hrac1, 0)                                                                  \
+  X(uint8_t, Hrac2, 0)                                                                  \
+  X(bool, Hraci, true)                                                                  \
   /* What the screen shows, kept by the routines that draw it, so that it can */        \
   /* be drawn again: the board's balls by draw (0: not drawn yet), the money */         \
   /* board's amounts written, the winners' strips as written, the waiting */            \

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bonus/bonus.h"
+#include "facts/show_facts.h"
 #include "screen/zvuky.h"
 
 namespace tahlos {
@@ -21,8 +22,9 @@ TMnozina AbsolutniVitezove() {
 }
 
 void AbsolutniVitez() {
+  Probiha = Faze::AbsolutniVitez;
   const TMnozina M = AbsolutniVitezove();
-  HrajSoubor("Absolut.wav");
+  HrajSoubor(facts::kAbsoluteWinner);
   for (int o = 1; o <= PocetLosu; ++o) {
     if (!M.test(o)) continue;
     LosCislo(static_cast<uint8_t>(o));

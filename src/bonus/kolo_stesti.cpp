@@ -10,6 +10,7 @@
 #include "base/nastr.h"
 #include "bonus/bonus.h"
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/host/random.h"
@@ -37,10 +38,9 @@ constexpr int BPruh1 = 6, BPruh2 = 1;
 constexpr int Bsipka = 13;
 constexpr double Dil = 360.0 / PocDil;
 
-enum Cena : uint8_t { Penize45 = 1, Dvakrat, Penize15, Bankrot, Penize60, Bonus, Penize30, Znovu };
+using enum facts::Cena;
 
-constexpr std::array<std::string_view, 9> Castky = {
-    "", "45.000", "2x", "15.000", "BANKROT", "60.000", "BONUS", "30.000", "ZNOVU"};
+constexpr const auto& Castky = facts::kWheelLabels;
 constexpr std::array<uint8_t, 9> Hotovost = {0, 45, 0, 15, 0, 60, 0, 30, 0};
 constexpr std::array<int, 9> Vzdal = {0, 15, 15, 20, 22, 15, 15, 15, 15};
 
@@ -124,26 +124,21 @@ std::vector<std::string> CueVysledku(uint8_t Vysledek, int PocBonus) {
     case Penize15:
     case Penize60:
     case Penize30:
-      cues.push_back("plus.wav");
-      if (Vysledek == Penize15) cues.push_back("15.wav");
-      if (Vysledek == Penize30) cues.push_back("30.wav");
-      if (Vysledek == Penize45) {
-        cues.push_back("40.wav");
-        cues.push_back("5.wav");
-      }
-      if (Vysledek == Penize60) cues.push_back("60.wav");
-      cues.push_back("tisic.wav");
+      cues.emplace_back(facts::kPlus);
+      for (std::string_view tisice : facts::kWheelAmountCues[Vysledek])
+        if (!tisice.empty()) cues.emplace_back(tisice);
+      cues.emplace_back(facts::kThousand);
       if (PocBonus > 1) {
-        cues.push_back("krat.wav");
-        cues.push_back(NaStr(PocBonus) + ".wav");
+        cues.emplace_back(facts::kTimes);
+        cues.push_back(NaStr(PocBonus) + facts::kWheelNumberSuffix);
       }
       break;
     case Dvakrat:
-      cues.push_back(NaStr(2 * PocBonus) + ".wav");
-      cues.push_back("2xhotovo.wav");
+      cues.push_back(NaStr(2 * PocBonus) + facts::kWheelNumberSuffix);
+      cues.emplace_back(facts::kTimesTheMoney);
       break;
     case Bankrot:
-      if (PocBonus == 1) cues.push_back("smich.wav");
+      if (PocBonus == 1) cues.emplace_back(facts::kBankruptLaughter);
       break;
     default:
       break;
@@ -214,7 +209,7 @@ Zastaveni Roztoc() {
       if (j > kon) break;
       Delay(CekaniZpomaleni(j));
     }
-    Delay(20);
+    Delay(facts::kWheelStepMs);
     if (KeyPressed()) {
       ZahodKlavesy();
       zpomal = true;
@@ -223,7 +218,7 @@ Zastaveni Roztoc() {
   }
   for (j = 1; j <= 20; ++j) {
     RozsvitSipku(Svetla[(j - 1) % PocSvet + 1], i);
-    Delay(50);
+    Delay(facts::kWheelBlinkMs);
   }
   return {i, IndexCeny(i)};
 }
@@ -232,15 +227,16 @@ Toceni TocDokudNeskonci(const std::function<Zastaveni()>& roztoc) {
   Toceni t{{0, Penize45}, 1};
   for (bool prvni = true;; prvni = false) {
     if (!prvni) {
-      if (t.posledni.vysledek == Bankrot) HrajSoubor("nevadi.wav");
+      if (t.posledni.vysledek == Bankrot) HrajSoubor(facts::kNeverMind);
       Delay(200);
-      HrajSoubor("TocDal.wav");
+      HrajSoubor(facts::kSpinsOn);
       RozsvitSipku(Black, t.posledni.sipka);
     }
     t.posledni = roztoc();
+    VysledekKola = t.posledni.vysledek;
     if (t.posledni.vysledek == Bonus) {
       ++t.PocBonus;
-      HrajSoubor("bonus.wav");
+      HrajSoubor(facts::kBonus);
     }
     if (!ToceniZnovu(t.posledni.vysledek, t.PocBonus)) return t;
   }
@@ -257,25 +253,27 @@ void Vyplat(uint8_t hrac, uint8_t Vysledek, int PocBonus) {
 }  // namespace kolo
 
 void KoloStesti() {
+  Probiha = Faze::KoloStesti;
   Obraz p;
   SaveView(276, 176, 564, 474, p);
   kolo::KresliKolo();
 
-  HrajSoubor("kolostes.WAV");
+  HrajSoubor(facts::kWheelChime);
   Randomize();
   const uint8_t hrac = kolo::VylosujHrace();
+  HracKola = hrac;
   SetColor(White);
   SetTextStyle(LCOMFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
   OutTextXY(140, 15, "Soutezi los cislo " + NaStr(hrac));
-  HrajSoubor("soutezi.WAV");
-  HrajSoubor(NaStr(hrac) + ".WAV");
+  HrajSoubor(facts::kPlays);
+  HrajSoubor(NaStr(hrac) + facts::kNumberSuffix);
 
   const kolo::Toceni t = kolo::TocDokudNeskonci(kolo::Roztoc);
 
   SetViewPort(0, 0, kScreenW - 1, kScreenH - 1, true);
   kolo::Vyplat(hrac, t.posledni.vysledek, t.PocBonus);
-  CekejNeboZrychli(true, 10000);
+  CekejNeboZrychli(true, facts::kRoundWaitMs);
   RestView(276, 176, p);
 }
 

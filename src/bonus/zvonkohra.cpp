@@ -1,12 +1,12 @@
 // The bell duel: two tickets take turns at opening bells until one finds the prize.
 #include "bonus/zvonkohra.h"
 
-#include <algorithm>
 #include <string>
 
 #include "base/nastr.h"
 #include "bonus/bonus.h"
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/host/random.h"
@@ -24,8 +24,8 @@ uint8_t PrvniSoutezici(uint8_t Cislo) {
 }
 
 uint8_t GetPosition(int16_t Hor) {
-  // The cursor range keeps Hor within 220..620; clamp so a stray value still names a position.
-  return static_cast<uint8_t>(std::clamp((Hor - 220) / 75 + 1, 1, 6));
+  // The cursor range keeps Hor within the field; a stray value still names a position.
+  return static_cast<uint8_t>(facts::BellAt(Hor));
 }
 
 int64_t Vyhra(uint8_t pocet, int PocetVymen) {
@@ -36,9 +36,9 @@ int64_t Vyhra(uint8_t pocet, int PocetVymen) {
 
 namespace {
 
-constexpr int zx1 = 220, zy1 = 50, zx2 = 620, zy2 = 150;
-constexpr int zvonx1 = 50, zvony1 = 50;
-constexpr int mezizvony = 75;
+constexpr int zx1 = facts::kDuelLeft, zy1 = facts::kDuelTop, zx2 = facts::kDuelRight, zy2 = facts::kDuelBottom;
+constexpr int zvonx1 = facts::kFirstBellX, zvony1 = facts::kBellY;
+constexpr int mezizvony = facts::kBellSpacing;
 constexpr int polom = 15;
 constexpr int vyska = 15;
 constexpr int barva = 14;
@@ -94,38 +94,40 @@ void Pohyb(uint8_t op) {
 
 // With a single ticket in play there is no one to duel: that ticket plays
 // alone, the caption names only it and the turn never passes.
-uint8_t DruhySoutezici(uint8_t Hrac1) {
-  if (PocetLosu < 2) return Hrac1;
-  uint8_t Hrac2;
+uint8_t DruhySoutezici(uint8_t prvni) {
+  if (PocetLosu < 2) return prvni;
+  uint8_t druhy;
   do {
-    Hrac2 = static_cast<uint8_t>(Random(PocetLosu) + 1);
-  } while (Hrac2 == Hrac1);
-  return Hrac2;
+    druhy = static_cast<uint8_t>(Random(PocetLosu) + 1);
+  } while (druhy == prvni);
+  return druhy;
 }
 
-void Predstav(uint8_t Hrac1, uint8_t Hrac2) {
-  std::string caption = "Soutezi los cislo " + NaStr(Hrac1);
-  if (Hrac2 != Hrac1) caption += " a " + NaStr(Hrac2);
+void Predstav(uint8_t prvni, uint8_t druhy) {
+  std::string caption = "Soutezi los cislo " + NaStr(prvni);
+  if (druhy != prvni) caption += " a " + NaStr(druhy);
   SetTextStyle(TSCRFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
   SetColor(White);
   OutTextXY(200, 10, caption);
 }
 
-void Ohlas(uint8_t Hrac1, uint8_t Hrac2) {
-  HrajSoubor("cililink.WAV");
+void Ohlas(uint8_t prvni, uint8_t druhy) {
+  HrajSoubor(facts::kDuelJingle);
   Delay(100);
-  HrajSoubor("soutezi.WAV");
-  HrajSoubor(NaStr(Hrac1) + ".WAV");
-  if (Hrac2 == Hrac1) return;
+  HrajSoubor(facts::kPlays);
+  HrajSoubor(NaStr(prvni) + facts::kNumberSuffix);
+  if (druhy == prvni) return;
   Delay(100);
   LosCisloA();
-  HrajSoubor(NaStr(Hrac2) + ".WAV");
+  HrajSoubor(NaStr(druhy) + facts::kNumberSuffix);
 }
 
 }  // namespace
 
 void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
+  Probiha = Faze::Zvonkohra;
+  PocetZvonku = pocet;
   Obraz P;
   SaveView(216, 46, 624, 154, P);
   SetLineStyle(SolidLn, 0, ThickWidth);
@@ -140,19 +142,19 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
     CisloZvonku(k, DarkGray);
   }
 
-  const uint8_t Hrac1 = zvonky::PrvniSoutezici(Cislo);
-  const uint8_t Hrac2 = DruhySoutezici(Hrac1);
+  Hrac1 = zvonky::PrvniSoutezici(Cislo);
+  Hrac2 = DruhySoutezici(Hrac1);
   Predstav(Hrac1, Hrac2);
 
   DefRozsahX(zx1, zx2);
   DefRozsahY(zy1, zy2);
-  NastavKurzor(270, 100);
+  NastavKurzor(facts::BellScreenX(1), facts::kBellScreenY);
   ZobrazKurzor();
 
   bool Vybrano = false;
   uint8_t PozOld = 1;
   Oramuj(PozOld, White);
-  bool Hraci = true;
+  Hraci = true;
   Hrac(Hraci, LightCyan);
   int PocetVymen = 0;
   Ohlas(Hrac1, Hrac2);
@@ -178,10 +180,10 @@ void Zvonkohra(uint8_t Cislo, uint8_t pocet) {
     if (Poz > pocet) continue;
     Pohyb(Poz);
     if (Poz == Spravne) {
-      HrajSoubor("ZVONEK.WAV");
+      HrajSoubor(facts::kRightBell);
       Vybrano = true;
     } else {
-      HrajSoubor("Smich.WAV");
+      HrajSoubor(facts::kWrongBell);
       if (Hrac2 != Hrac1) {
         Hrac(Hraci, Black);
         Hraci = !Hraci;

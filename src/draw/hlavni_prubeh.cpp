@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "draw/tah.h"
 #include "figures/detektory.h"
+#include "facts/show_facts.h"
 #include "figures/kostka.h"
 #include "platform/host/random.h"
 #include "screen/cekej.h"
@@ -60,13 +61,13 @@ void OznacCislo(uint8_t Pismeno, uint8_t Cislo) {
 }
 
 void OhlasKouli(uint8_t Pismeno, uint8_t Cislo) {
-  HrajSoubor(std::string(1, Pis[Pismeno]) + ".WAV");
+  HrajSoubor(std::string(1, Pis[Pismeno]) + facts::kNumberSuffix);
   if (Cislo <= 20) {
-    HrajSoubor(NaStr(Cislo) + ".WAV");
+    HrajSoubor(NaStr(Cislo) + facts::kNumberSuffix);
     return;
   }
-  HrajSoubor(NaStr(Cislo / 10) + "0.WAV");
-  if (Cislo % 10 != 0) HrajSoubor(NaStr(Cislo % 10) + ".WAV");
+  HrajSoubor(NaStr(Cislo / 10 * 10) + facts::kNumberSuffix);  // the tens
+  if (Cislo % 10 != 0) HrajSoubor(NaStr(Cislo % 10) + facts::kNumberSuffix);
 }
 
 void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
@@ -78,7 +79,7 @@ void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
         Cekajici(0);
       } else {
         Cekajici(CekBinNew);
-        HrajSoubor("cekajici.wav");
+        HrajSoubor(facts::kWaitingForBingo);
       }
       CekBinOld = CekBinNew;
     }
@@ -132,6 +133,7 @@ void BallOnNeck(const StavPrubehu& p, Obraz& Koule1) {
 bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   // An invalid ticket set can outlast the drum; the game then simply ends.
   if (NeprazdnePismeno(1) == 0) return false;
+  Probiha = Faze::Tah;
   ++p.Poc;
   KresliCisloTahu(static_cast<uint8_t>(p.Poc));
   VylosujKouli(p.Pismeno, p.Cislo);
@@ -157,8 +159,8 @@ bool Tahni(StavPrubehu& p, Obraz& Koule1) {
 
 void HlavniPrubeh() {
   PripravHru();
-  CekejNeboZrychli(true, 10);
-  HrajSoubor("kppt.wav");
+  CekejNeboZrychli(true, facts::kOpeningWaitMs);
+  HrajSoubor(facts::kShowJingle);
   StavPrubehu p;
   Obraz Koule1;
   while (Tahni(p, Koule1)) {

@@ -4,6 +4,7 @@
 
 #include "base/nastr.h"
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "screen/svetla.h"
 #include "figures/vzory.h"
 #include "platform/kernel/graph.h"
@@ -33,9 +34,10 @@ void Ocen(const Figura& f) {
   }
   if (vitezove.none()) return;
 
-  HrajSoubor("POZOR.WAV");
+  HrajSoubor(facts::kAttention);
   FrameComponent(f.ktery, f.cast, 4, BActive);
   f.ikona(14);
+  OcenovanaFigura = static_cast<uint8_t>(f.penize);
   HrajSoubor(f.zvuk);
   uint8_t poradi = 0;
   for (int t = 1; t <= PocetLosu; ++t) {
@@ -73,20 +75,20 @@ void VyhravaLos(uint8_t poradi, uint8_t ktery, uint8_t az3, uint8_t az2) {
 bool ZjistiLinii(uint8_t los, uint8_t kterou) { return PlnaRada(Losy[los], kterou); }
 bool ZjistiSloupecek(uint8_t los, uint8_t ktery) { return PlnySloupec(Losy[los], ktery); }
 
-void ZjistiLinie1() { Ocen({VzorLinie1, 1, 1, 1, SvetloLinie, "1LINIE.WAV", &Linie1}); }
+void ZjistiLinie1() { Ocen({VzorLinie1, 1, 1, 1, SvetloLinie, facts::kOneLine, &Linie1}); }
 
 void ZjistiRohy() {
   // The corners need at least two drawn numbers of B and of O.
   if (MaxCislo - MaxRand[1] < 2 || MaxCislo - MaxRand[5] < 2) return;
-  Ocen({VzorRohy, 2, 2, 1, SvetloRohy, "4ROHY.WAV", &RohyByly});
+  Ocen({VzorRohy, 2, 2, 1, SvetloRohy, facts::kFourCorners, &RohyByly});
 }
 
-void ZjistiLinie2() { Ocen({VzorLinie2, 3, 3, 1, Svetlo2Linie, "2LINIE.WAV", &Linie2}); }
-void ZjistiSloupec() { Ocen({VzorSloupec, 4, 4, 1, SvetloSloupec, "SLOUPEC.WAV", &Sloupec}); }
-void ZjistiCen_Kriz() { Ocen({VzorCenKriz, 5, 1, 2, SvetloCenKriz, "CEN_KRIZ.WAV", &Cen_Kriz}); }
-void ZjistiDia_Kriz() { Ocen({VzorDiaKriz, 6, 2, 2, SvetloDiaKriz, "DIA_KRIZ.WAV", &Dia_Kriz}); }
-void ZjistiBingo() { Ocen({VzorBingo, 7, 3, 2, SvetloBingo, "BINGO.WAV", &Bingo}); }
-void ZjistiMozaiku() { Ocen({VzorMozaika, 8, 4, 2, SvetloMozaika, "MOZAIKA.WAV", &Mozaika}); }
+void ZjistiLinie2() { Ocen({VzorLinie2, 3, 3, 1, Svetlo2Linie, facts::kTwoLines, &Linie2}); }
+void ZjistiSloupec() { Ocen({VzorSloupec, 4, 4, 1, SvetloSloupec, facts::kColumn, &Sloupec}); }
+void ZjistiCen_Kriz() { Ocen({VzorCenKriz, 5, 1, 2, SvetloCenKriz, facts::kCentredCross, &Cen_Kriz}); }
+void ZjistiDia_Kriz() { Ocen({VzorDiaKriz, 6, 2, 2, SvetloDiaKriz, facts::kDiagonalCross, &Dia_Kriz}); }
+void ZjistiBingo() { Ocen({VzorBingo, 7, 3, 2, SvetloBingo, facts::kFullCard, &Bingo}); }
+void ZjistiMozaiku() { Ocen({VzorMozaika, 8, 4, 2, SvetloMozaika, facts::kMosaic, &Mozaika}); }
 
 uint8_t PocetZaplnenychPoli(uint8_t KteryLos) { return ZaplnenaPole(Losy[KteryLos]); }
 

@@ -4,6 +4,7 @@
 
 #include "base/nastr.h"
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "figures/detektory.h"
 #include "screen/svetla.h"
 #include "figures/vzory.h"
@@ -13,12 +14,6 @@
 #include "screen/zvuky.h"
 
 namespace tahlos {
-
-namespace {
-
-constexpr int32_t CenaBodu = 50000;  // per pip of the face thrown
-
-}  // namespace
 
 void ZjistiKostku() {
   // Tickets that throw a face they have not been paid yet, and that face.
@@ -33,9 +28,9 @@ void ZjistiKostku() {
   }
   if (M.none()) return;
 
-  HrajSoubor("POZOR.WAV");
+  HrajSoubor(facts::kAttention);
   KostkaComponent(4, BActive);
-  HrajSoubor("KOSTKA.WAV");
+  HrajSoubor(facts::kDice);
   uint8_t poradi = 0;
   for (int t = 1; t <= PocetLosu; ++t) {
     if (!M.test(t)) continue;
@@ -47,14 +42,14 @@ void ZjistiKostku() {
     Score[t] = SatAdd(Score[t], int64_t{Cifra[t]} * CenaBodu);
     ZvysScore(los);
     SvetloKostka(Cifra[t], Yellow);
-    HrajSoubor("HOZENO.WAV");
-    HrajSoubor(NaStr(Cifra[t]) + ".WAV");
+    HrajSoubor(facts::kThrown);
+    HrajSoubor(NaStr(Cifra[t]) + facts::kNumberSuffix);
     KostkaHozeno[t].set(Cifra[t]);
     FaceWonInDraw[t][Cifra[t]] = DrawsOn(BoardBalls);
     Potlesk();
   }
 
-  CekejNeboZrychli(true, 10000);
+  CekejNeboZrychli(true, facts::kRoundWaitMs);
 
   poradi = 0;
   for (int t = 1; t <= PocetLosu; ++t) {

@@ -45,6 +45,8 @@ class Writer {
       Number(static_cast<uint8_t>(v));
     } else if constexpr (std::is_integral_v<T>) {
       Number(v);
+    } else if constexpr (std::is_enum_v<T>) {
+      Number(static_cast<std::underlying_type_t<T>>(v));
     } else if constexpr (IsArray<T>::value) {
       for (const auto& e : v) Put(e);
     } else if constexpr (IsBitset<T>::value) {
@@ -97,6 +99,8 @@ class Reader {
       v = Number<uint8_t>() != 0;
     } else if constexpr (std::is_integral_v<T>) {
       v = Number<T>();
+    } else if constexpr (std::is_enum_v<T>) {
+      v = static_cast<T>(Number<std::underlying_type_t<T>>());
     } else if constexpr (IsArray<T>::value) {
       for (auto& e : v) Get(e);
     } else if constexpr (IsBitset<T>::value) {
@@ -182,6 +186,9 @@ bool FitsTogether(const Record& r) {
   if (!DrumFits(g, in_drum) || !TicketsFit(g)) return false;
   const int draws = r.Draws();
   if (draws == 0 || draws + in_drum != 100 || !ScreenFits(r, draws)) return false;
+  if (g.Probiha > Faze::KonecneTitulky || g.OcenovanaFigura > 8 || g.PocetZvonku > 6) return false;
+  for (uint8_t t : {g.HracKola, g.Hrac1, g.Hrac2})
+    if (t > n) return false;
   if (g.KS < 1 || g.KS > n) return false;
   for (int k = 1; k <= g.KS; ++k)
     if (!IsTicket(g.RandomKS[k], n)) return false;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "facts/show_facts.h"
 #include "platform/host/host_base.h"
-#include "platform/input/operator.h"
 #include "platform/io/temp_file.h"
 
 namespace tahlos {
@@ -240,7 +240,7 @@ bool OperatorWindow::Handle(const SDL_Event& e, HostBase& host) {
   for (int k = 1; k <= s.duel->bells; ++k) {
     if (!BellButton(k).Holds(x, y)) continue;
     // As the automatic operator does it: the cursor on the bell, then a click.
-    host.ClickAt(AutoOperator::BellX(k), AutoOperator::kBellY);
+    host.ClickAt(facts::BellScreenX(k), facts::kBellScreenY);
     bell_click_ = true;
     return true;
   }

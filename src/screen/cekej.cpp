@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/round.h"
@@ -24,7 +25,7 @@ constexpr uint16_t KrokTempa = 250;
 // The pace stays within 0..NejdelsiTempo: a step that would leave it does not wrap.
 constexpr uint16_t NejdelsiTempo = 65500;
 
-constexpr int Krok = 10;  // ms per step of a wait
+constexpr int Krok = facts::kWaitStepMs;  // ms per step of a wait
 
 constexpr int StopX = 100, StopY = 420;  // the STOP sign's middle
 

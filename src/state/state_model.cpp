@@ -1,11 +1,11 @@
 #include "state/state_model.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string>
 
-#include "base/cue.h"
 #include "base/globals.h"
-#include "figures/detektory.h"
+#include "bonus/absolutni_vitez.h"
+#include "facts/show_facts.h"
 
 namespace tahlos {
 
@@ -13,47 +13,39 @@ namespace {
 
 constexpr uint8_t kCtrlQ = 17;
 constexpr int kLeft = 1, kRight = 2;  // the buttons alone, as the wait tests them
-constexpr int kWaitStepMs = 10;     // one step of the show's wait
-constexpr int kOpeningWaitMs = 10;  // the pause before the first draw
-constexpr int kTitlesWaitMs = 5000;
-constexpr int kRoundWaitMs = 10000;  // after the dice and the wheel
-constexpr int kWheelStepMs = 20;
-constexpr int kWheelBlinkMs = 50;
 
-// The cue each figure announces its award with, in prize-table order.
-constexpr std::array<std::string_view, kFigures> kFigureCues = {
-    "1LINIE.WAV", "4ROHY.WAV", "2LINIE.WAV", "SLOUPEC.WAV", "CEN_KRIZ.WAV", "DIA_KRIZ.WAV", "BINGO.WAV", "MOZAIKA.WAV"};
-
-bool Same(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// The file name within the cue folder.
+// The cue's name within the cue folder; empty for a path outside it.
 std::string_view CueName(std::string_view path) {
-  if (path.starts_with(Cesta)) return path.substr(Cesta.size());
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view folder = facts::kCueFolder;
+  return path.starts_with(folder) ? path.substr(folder.size()) : std::string_view();
 }
 
-// "47.WAV" -> 47; -1 for a cue that is not a number.
-int Number(std::string_view name) {
-  const size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos || !Same(name.substr(dot), ".wav") || dot > 3) return -1;
-  int n = 0;
-  for (char c : name.substr(0, dot)) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
+// The cue that says this number (a ticket, a die's face).
+std::string NumberCue(int number) { return std::to_string(number) + facts::kNumberSuffix; }
+
+// The cue of the wheel's closing announcement that tells a stop on this kind
+// of sector; none for the kinds after which the wheel always turns again.
+std::string_view FinalCue(uint8_t sector) {
+  switch (sector) {
+    case facts::Dvakrat: return facts::kTimesTheMoney;
+    case facts::Bankrot: return facts::kBankruptLaughter;
+    case facts::Bonus:
+    case facts::Znovu: return {};
+    default: return sector < facts::kWheelAmountCues.size() ? facts::kWheelAmountCues[sector][0] : std::string_view();
   }
-  return n;
 }
 
-// The bell under the cursor, as the duel reckons it.
-uint8_t BellAt(int x) { return static_cast<uint8_t>(std::clamp((x - 220) / 75 + 1, 1, 6)); }
+uint8_t BellAt(int x) { return static_cast<uint8_t>(facts::BellAt(x)); }
 
 const std::array<bool*, kFigures> kFigureFlags = {&Linie1,   &RohyByly, &Linie2, &Sloupec,
                                                   &Cen_Kriz, &Dia_Kriz, &Bingo,  &Mozaika};
+
+// The figure whose award runs now (index 0..7), or -1: from its cue until
+// its flag is set, at the award's end.
+int FigureBeingPaid() {
+  const int k = OcenovanaFigura - 1;
+  return k >= 0 && k < kFigures && !*kFigureFlags[k] ? k : -1;
+}
 
 }  // namespace
 
@@ -74,15 +66,20 @@ void StateModel::ReadGame() {
     // A show taken up from its journal has its board's draws before the first look.
     taken_up = !game_started_ && DrawsOn(BoardBalls) > 0;
     if (!game_started_ && (in_drum == 100 || taken_up)) game_started_ = true;
+    if (taken_up) round_over_ = Probiha;
     if (game_started_) CatchUpDraws();
   }
+  BeginRound();
+  ReadAwards();
   PayChanges();
   for (size_t i = 0; i < state_.money.size(); ++i) {
     TicketState& t = state_.money[i];
     t.money = Score[i + 1];
     t.credit = starting && !taken_up ? Score[i + 1] : game_started_ ? StartingCredit[i + 1] : t.credit;
-    ReadDice(i + 1, t);
+    ReadDice(i + 1, t, taken_up);
   }
+  // Whose turn it is, once the contestants are named.
+  if (state_.duel && state_.duel->first != 0 && state_.duel->winner == 0) state_.duel->on_turn = Hraci ? Hrac1 : Hrac2;
   ReadFigures();
   if (taken_up && Bingo) ReadAbsolute();
 }
@@ -102,18 +99,44 @@ void StateModel::CatchUpDraws() {
   for (int n = 1; n <= 100; ++n) take(n);
 }
 
-void StateModel::ReadDice(size_t ticket, TicketState& t) {
+void StateModel::ReadDice(size_t ticket, TicketState& t, bool caught_up) {
   const size_t before = t.dice.size();
   for (uint8_t face = 1; face <= 6; ++face) {
     if (!KostkaHozeno[ticket].test(face)) continue;
-    if (std::none_of(t.dice.begin(), t.dice.end(), [&](const DiceFace& d) { return d.face == face; })) {
-      const uint16_t draw = FaceWonInDraw[ticket][face];
-      t.dice.push_back({face, draw != 0 ? draw : state_.draws()});
-    }
+    if (std::any_of(t.dice.begin(), t.dice.end(), [&](const DiceFace& d) { return d.face == face; })) continue;
+    const uint16_t draw = FaceWonInDraw[ticket][face];
+    t.dice.push_back({face, draw != 0 ? draw : state_.draws()});
+    // A die paid is followed by the round's wait.
+    if (game_started_ && !caught_up) next_wait_ = facts::kRoundWaitMs;
   }
   // Faces caught up at once (a show taken up) in the order they were paid.
   if (t.dice.size() > before + 1)
     std::stable_sort(t.dice.begin(), t.dice.end(), [](const DiceFace& a, const DiceFace& b) { return a.draw < b.draw; });
+}
+
+void StateModel::NewDraw(uint8_t number) {
+  state_.called.push_back(number);
+  state_.wheel.reset();
+  state_.duel.reset();
+  LeaveWait();
+}
+
+// A bonus round or the absolute winner, once the show has begun it.
+void StateModel::BeginRound() {
+  if (round_over_ && *round_over_ != Probiha) round_over_.reset();
+  if (round_over_) return;
+  if (Probiha == Faze::KoloStesti && !state_.wheel) state_.wheel = WheelState{};
+  if (Probiha == Faze::Zvonkohra && !state_.duel) {
+    state_.duel = DuelState{};
+    state_.duel->bells = PocetZvonku;
+  }
+  if (Probiha == Faze::AbsolutniVitez && !state_.absolute) state_.absolute = AbsoluteState{};
+}
+
+// A figure is won from its award's announcement on.
+void StateModel::ReadAwards() {
+  const int paying = FigureBeingPaid();
+  if (paying >= 0 && !state_.figures[paying].won) state_.figures[paying] = {true, state_.draws(), {}};
 }
 
 // A figure whose award the model did not hear (a show taken up) is read
@@ -142,33 +165,25 @@ void StateModel::ReadAbsolute() {
   state_.absolute = std::move(a);
 }
 
-void StateModel::NewDraw(uint8_t number) {
-  state_.called.push_back(number);
-  state_.wheel.reset();
-  state_.duel.reset();
-  payer_ = Payer::None;
-  expect_ = Expect::Nothing;
-  LeaveWait();
-}
-
-// Every change of money goes to whoever is paying now.
+// Every change of money goes to whoever is being paid now.
 void StateModel::PayChanges() {
+  const int figure = FigureBeingPaid();
   for (int t = 1; t <= std::min<int>(PocetLosu, PocetLosuMax); ++t) {
     const int32_t delta = Score[t] - seen_money_[t];
     seen_money_[t] = Score[t];
     if (delta == 0 || !game_started_) continue;
     const auto ticket = static_cast<uint8_t>(t);
-    if (payer_ == Payer::Figure) {
-      auto& paid = state_.figures[figure_].paid;
+    if (figure >= 0) {
+      auto& paid = state_.figures[figure].paid;
       auto hit = std::find_if(paid.begin(), paid.end(), [&](const Paid& p) { return p.ticket == ticket; });
       if (hit == paid.end()) {
         paid.push_back({ticket, delta});
       } else {
         hit->prize += delta;
       }
-    } else if (payer_ == Payer::Wheel && state_.wheel && state_.wheel->ticket == ticket) {
+    } else if (state_.wheel && state_.wheel->ticket == ticket) {
       state_.wheel->change += delta;
-    } else if (payer_ == Payer::Duel && state_.duel && state_.duel->winner == ticket) {
+    } else if (state_.duel && state_.duel->winner == ticket) {
       state_.duel->prize += delta;
     }
   }
@@ -177,9 +192,9 @@ void StateModel::PayChanges() {
 // --- the waits, as their polls, steps and key reads show them
 
 uint32_t StateModel::WaitLength() const {
-  if (!game_started_) return kTitlesWaitMs;
+  if (!game_started_) return facts::kTitlesWaitMs;
   if (next_wait_ != 0) return next_wait_;
-  if (state_.called.empty()) return kOpeningWaitMs;
+  if (state_.called.empty()) return facts::kOpeningWaitMs;
   return DelayTime;
 }
 
@@ -193,7 +208,7 @@ void StateModel::BeginWait() {
 
 void StateModel::StartRunning(uint32_t ms) {
   wait_ = Wait::Running;
-  const uint32_t before = counted_ - kWaitStepMs;
+  const uint32_t before = counted_ - facts::kWaitStepMs;
   state_.wait_ends_at = ms + (wait_length_ > before ? wait_length_ - before : 0);
 }
 
@@ -234,7 +249,6 @@ void StateModel::KeyTested(uint32_t ms, bool /*waiting*/) {
   } else if (wait_ == Wait::Polling || wait_ == Wait::Running) {
     wait_ = Wait::Paused;
   }
-  if (state_.absolute && wait_ == Wait::Paused) absolute_paused_ = true;
   Update(ms);
 }
 
@@ -277,12 +291,12 @@ void StateModel::Delaying(uint32_t ms, uint32_t delay_ms) {
   last_was_poll_ = false;
   if (state_.wheel && !state_.wheel->done) {
     WheelState& w = *state_.wheel;
-    if (delay_ms == kWheelStepMs) wheel_stepped_ = true;
-    if (delay_ms == kWheelBlinkMs && w.spin == WheelState::Spin::Slowing) w.spin = WheelState::Spin::Stopped;
+    if (delay_ms == facts::kWheelStepMs) wheel_stepped_ = true;
+    if (delay_ms == facts::kWheelBlinkMs && w.spin == WheelState::Spin::Slowing) w.spin = WheelState::Spin::Stopped;
     return Update(ms);
   }
-  if (delay_ms == kWaitStepMs && after_poll && wait_ != Wait::None) {
-    counted_ += kWaitStepMs;
+  if (delay_ms == facts::kWaitStepMs && after_poll && wait_ != Wait::None) {
+    counted_ += facts::kWaitStepMs;
     if (ending_wait_ || counted_ >= wait_length_) {
       LeaveWait();
     } else if (wait_ != Wait::Running) {
@@ -291,133 +305,87 @@ void StateModel::Delaying(uint32_t ms, uint32_t delay_ms) {
     return Update(ms);
   }
   LeaveWait();
-  if (state_.absolute && absolute_paused_) credits_ = true;
   Update(ms);
 }
 
-// --- the cues
+// --- the cues: when the audience is told what the game's variables say
 
 void StateModel::Cued(uint32_t ms, std::string_view path) {
   ReadGame();
   last_was_poll_ = false;
   LeaveWait();
-  ClassifyCue(CueName(path));
+  Heard(CueName(path));
   Update(ms);
 }
 
-void StateModel::ClassifyCue(std::string_view name) {
-  const int number = Number(name);
-  if (number >= 0 && expect_ != Expect::Nothing) return NumberCue(number);
-  for (int k = 0; k < kFigures; ++k) {
-    if (!Same(name, kFigureCues[k])) continue;
-    payer_ = Payer::Figure;
-    figure_ = k;
-    if (!state_.figures[k].won) state_.figures[k] = {true, state_.draws(), {}};
-    return;
-  }
-  if (Same(name, "KOSTKA.WAV")) {
-    payer_ = Payer::Dice;
-    next_wait_ = kRoundWaitMs;
-  } else if (Same(name, "kolostes.WAV")) {
-    state_.wheel = WheelState{};
-    payer_ = Payer::Wheel;
-  } else if (Same(name, "cililink.WAV")) {
-    state_.duel = DuelState{};
-    state_.duel->bells = static_cast<uint8_t>(state_.draws() / 20 + 1);
-    payer_ = Payer::Duel;
-  } else if (Same(name, "Absolut.wav")) {
-    state_.absolute = AbsoluteState{};
-    payer_ = Payer::None;
-  } else if (Same(name, "konec.WAV")) {
-    credits_ = true;
-  } else if (Same(name, "LOSCISLO.WAV") && state_.absolute) {
-    expect_ = Expect::Absolute;
-  } else if (state_.wheel && !state_.wheel->done) {
-    WheelCue(name);
-  } else if (state_.duel && state_.duel->winner == 0) {
-    DuelCue(name);
-  }
+void StateModel::Heard(std::string_view name) {
+  if (state_.wheel && !state_.wheel->done) return WheelCue(name);
+  if (state_.duel && state_.duel->winner == 0) return DuelCue(name);
+  if (state_.absolute) AbsoluteCue(name);
 }
 
-void StateModel::NumberCue(int number) {
-  const auto n = static_cast<uint8_t>(number);
-  const Expect was = expect_;
-  expect_ = Expect::Nothing;
-  switch (was) {
-    case Expect::WheelTicket:
-      state_.wheel->ticket = n;
-      state_.wheel->spin = WheelState::Spin::Spinning;
-      wheel_stepped_ = false;
-      wheel_result_known_ = false;
-      break;
-    case Expect::DuelFirst:
-      state_.duel->first = state_.duel->second = state_.duel->on_turn = n;
-      break;
-    case Expect::DuelSecond:
-      state_.duel->second = n;
-      break;
-    case Expect::WheelMoney: {
-      // The money labels are told by their thousands: 15, 30, 40 (and 5), 60.
-      constexpr std::pair<int, std::string_view> kLabels[] = {
-          {15, "15.000"}, {30, "30.000"}, {40, "45.000"}, {60, "60.000"}};
-      for (const auto& [thousands, label] : kLabels)
-        if (thousands == number) state_.wheel->results.emplace_back(label);
-      state_.wheel->done = true;
-      next_wait_ = kRoundWaitMs;
-      break;
-    }
-    case Expect::Absolute:
-      state_.absolute->tickets.push_back(n);
-      if (n >= 1 && n <= PocetLosuMax) state_.absolute->money = Score[n];
-      break;
-    case Expect::Nothing:
-      break;
-  }
+void StateModel::StartSpin() {
+  state_.wheel->spin = WheelState::Spin::Spinning;
+  wheel_stepped_ = false;
+  stop_told_ = false;
 }
 
+// The ticket when its number is said; each stop when a cue tells it: a
+// bonus and a harmless bankrupt by their own cues, a spin again by the next
+// spin's, and the last stop by the announcement that pays it.
 void StateModel::WheelCue(std::string_view name) {
   WheelState& w = *state_.wheel;
-  auto finish = [&](std::string_view label) {
-    w.results.emplace_back(label);
-    w.done = true;
-    next_wait_ = kRoundWaitMs;
-  };
-  if (Same(name, "soutezi.WAV") && w.ticket == 0) {
-    expect_ = Expect::WheelTicket;
-  } else if (Same(name, "bonus.wav")) {
-    w.results.emplace_back("BONUS");
-    ++w.multiplier;
-    wheel_result_known_ = true;
-  } else if (Same(name, "nevadi.wav")) {
-    w.results.emplace_back("BANKROT");
-    wheel_result_known_ = true;
-  } else if (Same(name, "TocDal.wav")) {
-    if (!wheel_result_known_) w.results.emplace_back("ZNOVU");
-    w.spin = WheelState::Spin::Spinning;
-    wheel_stepped_ = false;
-    wheel_result_known_ = false;
-  } else if (Same(name, "plus.wav")) {
-    expect_ = Expect::WheelMoney;
-  } else if (Same(name, "2xhotovo.wav")) {
-    finish("2x");
-  } else if (Same(name, "smich.wav")) {
-    finish("BANKROT");
+  if (w.ticket == 0) {
+    if (name != NumberCue(HracKola)) return;
+    w.ticket = HracKola;
+    return StartSpin();
+  }
+  const bool spins_on = name == facts::kSpinsOn;
+  const bool last = name == FinalCue(VysledekKola);
+  if (!stop_told_ && (spins_on || last || name == facts::kBonus || name == facts::kNeverMind)) TellStop(last);
+  if (spins_on) StartSpin();
+}
+
+void StateModel::TellStop(bool last) {
+  WheelState& w = *state_.wheel;
+  if (VysledekKola < facts::kWheelLabels.size()) w.results.emplace_back(facts::kWheelLabels[VysledekKola]);
+  if (VysledekKola == facts::Bonus) ++w.multiplier;
+  stop_told_ = true;
+  if (!last) return;
+  w.done = true;
+  next_wait_ = facts::kRoundWaitMs;
+}
+
+// The contestants when their numbers are said; a bell opened when its cue
+// rings (the bell the cursor stood on). The turn passes at once after a
+// wrong bell's laughter, and the one on turn at the right bell wins.
+void StateModel::DuelCue(std::string_view name) {
+  DuelState& d = *state_.duel;
+  if (d.first == 0) {
+    if (name != NumberCue(Hrac1)) return;
+    d.first = d.second = d.on_turn = Hrac1;
+  } else if (d.second != Hrac2 && name == NumberCue(Hrac2)) {
+    d.second = Hrac2;
+  } else if (name == facts::kWrongBell) {
+    d.opened.push_back(BellAt(last_bell_x_));
+    ++d.wrong;
+    d.on_turn = Hraci ? Hrac2 : Hrac1;
+  } else if (name == facts::kRightBell) {
+    d.opened.push_back(BellAt(last_bell_x_));
+    d.winner = Hraci ? Hrac1 : Hrac2;
   }
 }
 
-void StateModel::DuelCue(std::string_view name) {
-  DuelState& d = *state_.duel;
-  if (Same(name, "soutezi.WAV") && d.first == 0) {
-    expect_ = Expect::DuelFirst;
-  } else if (Same(name, "a.WAV") && d.first != 0) {
-    expect_ = Expect::DuelSecond;
-  } else if (Same(name, "Smich.WAV")) {
-    d.opened.push_back(BellAt(last_bell_x_));
-    ++d.wrong;
-    if (d.second != d.first) d.on_turn = d.on_turn == d.first ? d.second : d.first;
-  } else if (Same(name, "ZVONEK.WAV")) {
-    d.opened.push_back(BellAt(last_bell_x_));
-    d.winner = d.on_turn;
+// The absolute winners as each one's number is said, in ascending order.
+void StateModel::AbsoluteCue(std::string_view name) {
+  AbsoluteState& a = *state_.absolute;
+  const TMnozina winners = AbsolutniVitezove();
+  for (int t = a.tickets.empty() ? 1 : a.tickets.back() + 1; t <= PocetLosu; ++t) {
+    if (!winners.test(static_cast<size_t>(t))) continue;
+    if (name != NumberCue(t)) return;
+    a.tickets.push_back(static_cast<uint8_t>(t));
+    a.money = Score[t];
+    return;
   }
 }
 
@@ -425,7 +393,7 @@ void StateModel::DuelCue(std::string_view name) {
 
 Mode StateModel::CurrentMode() const {
   if (!in_graphics_()) return Mode::Start;
-  if (credits_) return Mode::Credits;
+  if (Probiha == Faze::KonecneTitulky) return Mode::Credits;
   switch (wait_) {
     case Wait::Ticket: return Mode::Ticket;
     case Wait::Quit: return Mode::Quit;

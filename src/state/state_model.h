@@ -1,16 +1,21 @@
 // The state model: watches the host (cues, polls, key tests and reads,
-// delays) and reads the game's variables, and keeps one ShowState up to
-// date. It never writes game state and never calls the host back, so it
-// charges no clock time. Listeners hear of every change, with its clock time.
+// delays), reads the game's variables and the show's facts (facts/show_facts.h),
+// and keeps one ShowState up to date. The variables say what the show does
+// (which part runs, who plays, where the wheel stopped); a cue says when the
+// audience is told of it. It never writes game state and never calls the
+// host back, so it charges no clock time. Listeners hear of every change,
+// with its clock time.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/globals.h"
 #include "platform/host/host.h"
 #include "platform/host/watch.h"
 #include "state/show_state.h"
@@ -37,27 +42,27 @@ class StateModel final : public HostWatcher {
  private:
   // Where the show stands in a wait (CekejNeboZrychli), as its polls show it.
   enum class Wait : uint8_t { None, Polling, Paused, Ticket, Quit, Running };
-  // Who is being paid when money changes.
-  enum class Payer : uint8_t { None, Figure, Dice, Wheel, Duel };
-  // What the next number cue says.
-  enum class Expect : uint8_t { Nothing, WheelTicket, DuelFirst, DuelSecond, WheelMoney, Absolute };
 
   void Update(uint32_t ms);
   void ReadGame();
   void CatchUpDraws();
-  void ReadDice(size_t ticket, TicketState& t);
+  void ReadDice(size_t ticket, TicketState& t, bool caught_up);
   void ReadFigures();
   void ReadAbsolute();
   void NewDraw(uint8_t number);
+  void BeginRound();
+  void ReadAwards();
   void PayChanges();
   void LeaveWait() { wait_ = Wait::None; }
   void BeginWait();
   void StartRunning(uint32_t ms);
   uint32_t WaitLength() const;
-  void ClassifyCue(std::string_view name);
+  void Heard(std::string_view name);
   void WheelCue(std::string_view name);
+  void StartSpin();
+  void TellStop(bool last);
   void DuelCue(std::string_view name);
-  void NumberCue(int number);
+  void AbsoluteCue(std::string_view name);
   Mode CurrentMode() const;
 
   std::function<bool()> in_graphics_;
@@ -65,9 +70,9 @@ class StateModel final : public HostWatcher {
   ShowState state_;
   ShowState published_;
 
+  // A show taken up from its journal at the pause after a round: that round is over.
+  std::optional<Faze> round_over_;
   bool game_started_ = false;  // the drum has been filled for the game
-  bool credits_ = false;
-  bool absolute_paused_ = false;
   Wait wait_ = Wait::None;
   bool last_was_poll_ = false;
   bool ending_wait_ = false;     // a right press: the wait ends after its step
@@ -76,11 +81,8 @@ class StateModel final : public HostWatcher {
   uint32_t counted_ = 0;         // ms of the wait counted so far (10 ms steps)
   int pause_buttons_ = 0;        // Paused: the buttons at the last poll
   bool extended_ = false;        // the last key read was 0: its scan code follows
-  Payer payer_ = Payer::None;
-  int figure_ = 0;               // Payer::Figure: index 0..7
-  Expect expect_ = Expect::Nothing;
-  bool wheel_result_known_ = false;
   bool wheel_stepped_ = false;   // the light has moved since the spin began
+  bool stop_told_ = false;       // the wheel's last stop has been told by its cue
   int last_bell_x_ = 0;
   std::array<int32_t, 21> seen_money_{};
   std::array<bool, 101> called_{};  // the numbers in state_.called

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "figures/kostka.h"
 #include "platform/io/files.h"
 #include "platform/runtime/halt.h"
 
@@ -103,7 +104,7 @@ void Money(Json& j, const ShowState& s) {
     j.Open('{').Key("ticket").Num(static_cast<int64_t>(i + 1)).Key("money").Num(t.money).Key("credit").Num(t.credit);
     j.Key("dice").Open('[');
     for (const DiceFace& d : t.dice)
-      j.Open('{').Key("face").Num(d.face).Key("draw").Num(d.draw).Key("prize").Num(d.face * 50000).Close('}');
+      j.Open('{').Key("face").Num(d.face).Key("draw").Num(d.draw).Key("prize").Num(int64_t{d.face} * CenaBodu).Close('}');
     j.Close(']').Close('}');
   }
   j.Close(']').Key("leaders").Numbers(s.Leaders());

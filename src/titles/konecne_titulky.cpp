@@ -6,6 +6,7 @@
 #include "base/cue.h"
 #include "base/nastr.h"
 #include "base/globals.h"
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
@@ -64,6 +65,7 @@ void SubTitul(const std::string& a, const std::string& b) {
 }
 
 void KonecneTitulky() {
+  Probiha = Faze::KonecneTitulky;
   const std::vector<Karta> karty = KartyTitulku();
   // The cards after which the credits hold or speak.
   const size_t prvni = 0;
@@ -73,11 +75,11 @@ void KonecneTitulky() {
   ClearDevice();
   for (size_t k = 0; k < karty.size(); ++k) {
     SubTitul(karty[k].a, karty[k].b);
-    if (k == prvni) HrajSoubor("konec.WAV");
+    if (k == prvni) HrajSoubor(facts::kCreditsEnd);
     if (k == vyrobce) Delay(1000);
   }
   Delay(1000);
-  HrajSoubor("opravdu.WAV");
+  HrajSoubor(facts::kCreditsGoodbye);
   Delay(3000);
   Exit(0);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/cue.h"
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/kernel/graph.h"
 #include "platform/host/random.h"
@@ -106,33 +107,33 @@ void Titulky() {
   Napis("Velmark", BFirma, 320, FirmaY1, 3);
   SetTextStyle(LCOMFont, HorizDir, 5);
   Napis("uv\xA0" "d\xA1", BUvadi, 320, UvadiY1, 2);
-  HrajSoubor("velmark.WAV");
+  HrajSoubor(facts::kTitleVelmark);
   Delay(1000);
 
   SetTextStyle(LCOMFont, HorizDir, 5);
   Napis("z\xA0" "bavnou hru z produkce", Hru, 320, HruY1, 2);
-  HrajSoubor("hru.WAV");
+  HrajSoubor(facts::kTitleGame);
 
   SetTextStyle(TSCRFont, HorizDir, 5);
   Napis("Milose Kracika", Hru, 320, AutorY1, 2);
   // The script face has no caron: this small "v" puts it on the "s".
   SetTextStyle(TSCRFont, HorizDir, 2);
   Napis("v", Hru, 275, 185, 2);
-  HrajSoubor("autor.WAV");
+  HrajSoubor(facts::kTitleAuthor);
   Delay(800);
 
   titulek::HlavniTitulek();
-  HrajSoubor("vorkan.WAV");
-  HrajSoubor("dve.wav");
+  HrajSoubor(facts::kTitleVorkan);
+  HrajSoubor(facts::kTitleTwo);
   Delay(2000);
 
   SetColor(LightGray);
   SetTextStyle(LCOMFont, HorizDir, 1);
   SetTextJustify(CenterText, CenterText);
   OutTextXY(320, 450, "Distribuce Velmark Games Entertainment   (c) 1996");
-  HrajSoubor("zabavu.WAV");
+  HrajSoubor(facts::kTitleEnjoy);
 
-  CekejNeboZrychli(false, 5000);
+  CekejNeboZrychli(false, facts::kTitlesWaitMs);
   ClearDevice();
 }
 

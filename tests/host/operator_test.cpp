@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
+#include "facts/show_facts.h"
 #include "platform/host/crt.h"
 #include "platform/input/operator.h"
 #include "support/headless.h"
@@ -51,14 +53,19 @@ TEST(AutoOperator, PressesSpaceNowAndThen) {
   EXPECT_EQ(ReadKey(), ' ');
 }
 
+// The cursor as the duel sets it: within the duel's field, on bell 1.
+void EnterTheDuel() {
+  DefRozsahX(facts::kDuelLeft, facts::kDuelRight);
+  DefRozsahY(facts::kDuelTop, facts::kDuelBottom);
+  NastavKurzor(facts::BellScreenX(1), facts::kBellScreenY);
+  ZobrazKurzor();
+}
+
 TEST(AutoOperator, WithTheCursorShownItClicksLeftOnABell) {
   HeadlessShow show({.seed = 11, .auto_operator = true, .timeout_ms = 60000});
-  DefRozsahX(220, 620);
-  DefRozsahY(50, 150);
-  NastavKurzor(270, 100);
-  ZobrazKurzor();
+  EnterTheDuel();
   std::set<int> bells;
-  int16_t stisk = 0, x = 0, y = 0, last_x = 270, last_y = 100;
+  int16_t stisk = 0, x = 0, y = 0, last_x = facts::BellScreenX(1), last_y = facts::kBellScreenY;
   uint32_t moved_at = 0;
   while (bells.size() < 6) {
     Delay(5);
@@ -70,24 +77,23 @@ TEST(AutoOperator, WithTheCursorShownItClicksLeftOnABell) {
       EXPECT_EQ(x, last_x);
       EXPECT_EQ(y, last_y);
       EXPECT_GE(show.now() - moved_at, 190u);
-      EXPECT_EQ(y, 100);
-      EXPECT_TRUE(x == 620 || (x - 270) % 75 == 0) << x;
+      EXPECT_EQ(y, facts::kBellScreenY);
       bells.insert(x);
     }
     last_x = x;
     last_y = y;
   }
-  EXPECT_EQ(bells, (std::set<int>{270, 345, 420, 495, 570, 620}));  // 645 is clamped to 620
+  // Each bell's centre; the last lies past the field's edge, where the cursor stops.
+  std::set<int> centres;
+  for (int k = 1; k <= facts::kMostBells; ++k) centres.insert(std::min(facts::BellScreenX(k), facts::kDuelRight));
+  EXPECT_EQ(bells, centres);
 }
 
 TEST(AutoOperator, ClicksAfterEveryMoveThoughTheCursorHidesToRedraw) {
   // As the duel does: a new position redraws its frame with the cursor hidden.
   HeadlessShow show({.seed = 13, .auto_operator = true, .timeout_ms = 60000});
-  DefRozsahX(220, 620);
-  DefRozsahY(50, 150);
-  NastavKurzor(270, 100);
-  ZobrazKurzor();
-  int16_t stisk = 0, x = 270, y = 100, last_x = 270;
+  EnterTheDuel();
+  int16_t stisk = 0, x = facts::BellScreenX(1), y = facts::kBellScreenY, last_x = x;
   uint32_t moved_at = 0;
   int moves = 0, clicks = 0;
   bool pressed = false;

@@ -47,6 +47,8 @@ void Change(T& v) {
     v = !v;
   } else if constexpr (std::is_integral_v<T>) {
     v = static_cast<T>(v ^ 1);
+  } else if constexpr (std::is_enum_v<T>) {
+    v = static_cast<T>(static_cast<std::underlying_type_t<T>>(v) ^ 1);
   } else if constexpr (IsVector<T>::value) {
     v.emplace_back();
   } else if constexpr (requires { v.flip(); }) {

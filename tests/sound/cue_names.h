@@ -1,6 +1,7 @@
-// Every cue file the show can name, from its rules (file names after the cue
-// folder's prefix, spelled as the show spells them), and the ones that are
-// effects rather than words.
+// Every cue file the show can name: its fixed cues (facts/show_facts.h) and
+// the numbers and letters it says by rule (file names after the cue folder's
+// prefix, spelled as the show spells them), and the ones that are effects
+// rather than words.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "facts/show_facts.h"
 
 namespace tahlos::test {
 
@@ -18,27 +21,20 @@ inline std::string Lower(std::string s) {
 
 inline std::vector<std::string> AllCueNames() {
   std::vector<std::string> names;
-  for (const char* letter : {"B", "I", "N", "G", "O"}) names.push_back(std::string(letter) + ".WAV");
+  for (const char* letter : {"B", "I", "N", "G", "O"}) names.push_back(letter + std::string(facts::kNumberSuffix));
   // Ball numbers, tickets, dice faces and units 1..20; tens 20..100.
-  for (int n = 1; n <= 20; ++n) names.push_back(std::to_string(n) + ".WAV");
-  for (int n = 20; n <= 100; n += 10) names.push_back(std::to_string(n) + ".WAV");
+  for (int n = 1; n <= 20; ++n) names.push_back(std::to_string(n) + facts::kNumberSuffix);
+  for (int n = 20; n <= 100; n += 10) names.push_back(std::to_string(n) + facts::kNumberSuffix);
   // The wheel: "krat" and the bonus count j, the doubling factor 2j (a bonus
-  // count beyond 20 needs twenty bonus sectors in one round).
+  // count beyond 20 needs twenty bonus sectors in one round), the amounts.
   for (int j = 1; j <= 20; ++j) {
-    names.push_back(std::to_string(j) + ".wav");
-    names.push_back(std::to_string(2 * j) + ".wav");
+    names.push_back(std::to_string(j) + facts::kWheelNumberSuffix);
+    names.push_back(std::to_string(2 * j) + facts::kWheelNumberSuffix);
   }
-  const char* fixed[] = {
-      "kppt.wav",     "cekajici.wav", "POZOR.WAV",   "1LINIE.WAV",  "4ROHY.WAV",    "2LINIE.WAV",
-      "SLOUPEC.WAV",  "CEN_KRIZ.WAV", "DIA_KRIZ.WAV", "MOZAIKA.WAV", "KOSTKA.WAV",  "BINGO.WAV",
-      "LOSCISLO.WAV", "HOZENO.WAV",   "potlesk.wav", "cililink.WAV", "soutezi.WAV", "a.WAV",
-      "ZVONEK.WAV",   "Smich.WAV",    "kolostes.WAV", "nevadi.wav",  "TocDal.wav",  "bonus.wav",
-      "plus.wav",     "15.wav",       "30.wav",      "40.wav",      "5.wav",        "60.wav",
-      "tisic.wav",    "krat.wav",     "2xhotovo.wav", "smich.wav",   "Absolut.wav", "velmark.WAV",
-      "hru.WAV",      "autor.WAV",    "vorkan.WAV",  "dve.wav",     "zabavu.WAV",   "konec.WAV",
-      "opravdu.WAV",
-  };
-  names.insert(names.end(), std::begin(fixed), std::end(fixed));
+  for (const auto& amount : facts::kWheelAmountCues)
+    for (std::string_view cue : amount)
+      if (!cue.empty()) names.emplace_back(cue);
+  for (const facts::CueFact& cue : facts::kFixedCues) names.emplace_back(cue.name);
   // One file per name, whatever the case.
   std::set<std::string> seen;
   std::vector<std::string> unique;
@@ -48,11 +44,12 @@ inline std::vector<std::string> AllCueNames() {
   return unique;
 }
 
-// Applause, laughter, the bell, the jingles and the chime.
+// Applause, laughter, the bell, the jingles and the chime: a file whose name
+// (without "snd", in any case) is a cue of the show's that is an effect.
 inline bool IsEffectName(const std::string& name) {
-  static const std::set<std::string> kEffects = {"sndpotlesk.wav", "sndsmich.wav",    "sndzvonek.wav",
-                                                 "sndcililink.wav", "sndkppt.wav", "sndkolostes.wav"};
-  return kEffects.count(Lower(name)) > 0;
+  return std::any_of(facts::kFixedCues.begin(), facts::kFixedCues.end(), [&](const facts::CueFact& cue) {
+    return cue.kind == facts::CueKind::Effect && Lower("snd" + std::string(cue.name)) == Lower(name);
+  });
 }
 
 }  // namespace tahlos::test

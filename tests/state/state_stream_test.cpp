@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "facts/show_facts.h"
 #include "support/subprocess.h"
 
 namespace tahlos::test {
@@ -31,7 +33,7 @@ std::vector<Cue> ReadCues(const std::string& path) {
   std::istringstream in(ReadWholeFile(path));
   for (std::string line; std::getline(in, line);) {
     const size_t tab = line.find('\t');
-    cues.push_back({std::stol(line.substr(0, tab)), line.substr(tab + 1 + std::string("d:\\tp70\\snd").size())});
+    cues.push_back({std::stol(line.substr(0, tab)), line.substr(tab + 1 + std::string_view(facts::kCueFolder).size())});
   }
   return cues;
 }
@@ -49,7 +51,9 @@ int NumberOf(const std::string& name) {
   return std::stoi(name.substr(0, dot));
 }
 
-bool IsLetter(const std::string& name) { return name.size() == 5 && name.substr(1) == ".WAV" && std::string("BINGO").find(name[0]) != std::string::npos; }
+bool IsLetter(const std::string& name) {
+  return name.size() == 5 && name.substr(1) == facts::kNumberSuffix && std::string("BINGO").find(name[0]) != std::string::npos;
+}
 
 // The last state written at or before ms (the state the show was in then).
 const json& At(const std::vector<json>& states, long ms) {
@@ -87,19 +91,18 @@ ShowRun RunShow(int tickets, uint64_t seed, const std::vector<std::string>& extr
   return {ReadCues(dir + "/cues.txt"), ReadStates(dir + "/state.jsonl")};
 }
 
-constexpr const char* kFigureCues[] = {"1LINIE.WAV",   "4ROHY.WAV",    "2LINIE.WAV", "SLOUPEC.WAV",
-                                       "CEN_KRIZ.WAV", "DIA_KRIZ.WAV", "BINGO.WAV",  "MOZAIKA.WAV"};
+constexpr const auto& kFigureCues = facts::kFigureCues;
 constexpr int kFigurePrizes[] = {200000, 300000, 400000, 200000, 500000, 500000, 1000000, 700000};
 
-// The tickets announced by LOSCISLO.WAV and a number, from cue i on, while
+// The tickets announced by "ticket number" and a number, from cue i on, while
 // the award goes on (announcements and applause).
 std::vector<int> Announced(const std::vector<Cue>& cues, size_t i) {
   std::vector<int> tickets;
   for (; i + 1 < cues.size(); ++i) {
-    if (cues[i].name == "LOSCISLO.WAV") {
+    if (cues[i].name == facts::kTicketNumber) {
       tickets.push_back(NumberOf(cues[i + 1].name));
       ++i;
-    } else if (cues[i].name != "potlesk.wav") {
+    } else if (cues[i].name != facts::kApplause) {
       break;
     }
   }
@@ -156,12 +159,12 @@ void CheckAwards(const ShowRun& r) {
 std::string WheelResult(const std::vector<Cue>& cues, size_t i) {
   for (; i < cues.size(); ++i) {
     const std::string& n = cues[i].name;
-    if (n == "plus.wav") {
+    if (n == facts::kPlus) {
       const int thousands = NumberOf(cues[i + 1].name);
       return thousands == 40 ? "45.000" : std::to_string(thousands) + ".000";
     }
-    if (n == "2xhotovo.wav") return "2x";
-    if (n == "smich.wav") return "BANKROT";
+    if (n == facts::kTimesTheMoney) return "2x";
+    if (n == facts::kBankruptLaughter) return "BANKROT";
   }
   return "";
 }
@@ -169,17 +172,18 @@ std::string WheelResult(const std::vector<Cue>& cues, size_t i) {
 void CheckWheels(const ShowRun& r) {
   int rounds = 0;
   for (size_t i = 0; i < r.cues.size(); ++i) {
-    if (r.cues[i].name != "kolostes.WAV") continue;
+    if (r.cues[i].name != facts::kWheelChime) continue;
     ++rounds;
-    ASSERT_EQ(r.cues[i + 1].name, "soutezi.WAV");
+    ASSERT_EQ(r.cues[i + 1].name, facts::kPlays);
     const int ticket = NumberOf(r.cues[i + 2].name);
     const json& spinning = At(r.states, r.cues[i + 2].ms);
     EXPECT_EQ(spinning["mode"], "wheel");
     EXPECT_EQ(spinning["wheel"]["ticket"], ticket);
     int bonuses = 0;
     size_t end = i + 3;
-    for (; end < r.cues.size() && r.cues[end].name != "potlesk.wav" && r.cues[end].name != "smich.wav"; ++end)
-      if (r.cues[end].name == "bonus.wav") ++bonuses;
+    for (; end < r.cues.size() && r.cues[end].name != facts::kApplause && r.cues[end].name != facts::kBankruptLaughter;
+         ++end)
+      if (r.cues[end].name == facts::kBonus) ++bonuses;
     const json& done = At(r.states, r.cues[end].ms);
     ASSERT_FALSE(done["wheel"].is_null());
     EXPECT_TRUE(done["wheel"]["done"].get<bool>());
@@ -196,14 +200,14 @@ void CheckDuels(const ShowRun& r) {
   int draws = 0;
   for (size_t i = 0; i < r.cues.size(); ++i) {
     if (IsLetter(r.cues[i].name)) ++draws;
-    if (r.cues[i].name != "cililink.WAV") continue;
+    if (r.cues[i].name != facts::kDuelJingle) continue;
     const int bells = draws / 20 + 1;
     const int first = NumberOf(r.cues[i + 2].name);
-    const int second = r.cues[i + 3].name == "a.WAV" ? NumberOf(r.cues[i + 4].name) : first;
+    const int second = r.cues[i + 3].name == facts::kAnd ? NumberOf(r.cues[i + 4].name) : first;
     int wrong = 0;
     size_t j = i + 3;
-    for (; r.cues[j].name != "ZVONEK.WAV"; ++j) {
-      if (r.cues[j].name != "Smich.WAV") continue;
+    for (; r.cues[j].name != facts::kRightBell; ++j) {
+      if (r.cues[j].name != facts::kWrongBell) continue;
       ++wrong;
       const json& s = At(r.states, r.cues[j].ms);
       EXPECT_EQ(s["mode"], "duel");
@@ -223,7 +227,7 @@ void CheckDuels(const ShowRun& r) {
 
 void CheckAbsoluteWinner(const ShowRun& r) {
   size_t i = 0;
-  while (i < r.cues.size() && r.cues[i].name != "Absolut.wav") ++i;
+  while (i < r.cues.size() && r.cues[i].name != facts::kAbsoluteWinner) ++i;
   ASSERT_LT(i, r.cues.size());
   const std::vector<int> winners = Announced(r.cues, i + 1);
   const json& last = r.states.back();
@@ -234,6 +238,16 @@ void CheckAbsoluteWinner(const ShowRun& r) {
   EXPECT_EQ(last["leaders"].get<std::vector<int>>(), winners);
   EXPECT_EQ(At(r.states, r.cues[i].ms)["mode"], "absolute");
   EXPECT_EQ(last["mode"], "credits");
+}
+
+// The credits from their start, which clears the screen well before their
+// first card and its cue, whether or not the last pause was seen.
+void CheckCredits(const ShowRun& r) {
+  const auto first_card = std::find_if(r.cues.begin(), r.cues.end(), [](const Cue& c) { return c.name == facts::kCreditsEnd; });
+  ASSERT_NE(first_card, r.cues.end());
+  const json* credits = FirstFrom(r.states, 0, [](const json& s) { return s["mode"] == "credits"; });
+  ASSERT_NE(credits, nullptr);
+  EXPECT_LT((*credits)["ms"].get<long>(), first_card->ms - 1500);
 }
 
 struct Show {
@@ -256,10 +270,13 @@ TEST_P(StateOfWholeShow, FollowsTheCueLog) {
   CheckWheels(r);
   CheckDuels(r);
   CheckAbsoluteWinner(r);
+  CheckCredits(r);
 }
 
+// In the show of seed 9 with one ticket the operator's right click is down
+// as the last pause begins, so that pause passes unseen.
 INSTANTIATE_TEST_SUITE_P(Seeds, StateOfWholeShow,
-                         ::testing::Values(Show{4, 1}, Show{1, 3}, Show{20, 7}, Show{12, 99}));
+                         ::testing::Values(Show{4, 1}, Show{1, 3}, Show{20, 7}, Show{12, 99}, Show{1, 9}));
 
 TEST(StateStream, ShowsStartingCreditsAsSuch) {
   const ShowRun r = RunShow(3, 5, {"=2", "=2"});

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "facts/show_facts.h"
 #include "support/subprocess.h"
 
 namespace tahlos::test {
@@ -86,7 +87,7 @@ TEST(StateStream, SaysWhatTheWaitIsAndWhatItWaitsFor) {
   EXPECT_EQ((*running)["draws"], 1);
   const long letter = (*running)["ms"];
   EXPECT_EQ((*running)["wait_ends_at"].get<long>(), letter + 1250);
-  EXPECT_EQ(letter, CueTime(dir + "/cues.txt", std::string(1, (*running)["ball"]["letter"].get<std::string>()[0]) + ".WAV"));
+  EXPECT_EQ(letter, CueTime(dir + "/cues.txt", (*running)["ball"]["letter"].get<std::string>() + facts::kNumberSuffix));
 }
 
 // Runs one seeded show with screenshots at named moments; with state, the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "facts/show_facts.h"
 #include "platform/input/input_sink.h"
 #include "platform/input/pc_key.h"
 
@@ -39,8 +40,8 @@ void AutoOperator::Tick(uint32_t now, InputSink& host) {
   if (host.CursorShown()) {
     if (!bell_move_at_ && !bell_click_at_) bell_move_at_ = now + Around(kRightClickEveryMs / 2);
     if (bell_move_at_ && now >= *bell_move_at_) {
-      int k = std::uniform_int_distribution<int>(1, 6)(rng_);
-      host.FeedMotion(BellX(k), kBellY);
+      int k = std::uniform_int_distribution<int>(1, facts::kMostBells)(rng_);
+      host.FeedMotion(facts::BellScreenX(k), facts::kBellScreenY);
       bell_move_at_.reset();
       bell_click_at_ = now + kBellClickAfterMoveMs;
     }

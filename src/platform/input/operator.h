@@ -1,9 +1,9 @@
 // The automatic operator: a patient operator who does not know the game.
 // While the mouse cursor is hidden it right-clicks every 700 ms or so (the
 // first time 700 ms after the cursor was last seen); while the cursor is shown
-// it moves onto one of the six bell positions and left-clicks 200 ms after
-// every move; every 1500 ms or so it presses Space. Its timing is drawn from
-// its own generator, so a run with a fixed seed is reproducible.
+// it moves onto one of the duel's bells (facts/show_facts.h) and left-clicks
+// 200 ms after every move; every 1500 ms or so it presses Space. Its timing is
+// drawn from its own generator, so a run with a fixed seed is reproducible.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,6 @@ class AutoOperator {
   static constexpr uint32_t kRightClickEveryMs = 700;
   static constexpr uint32_t kSpaceEveryMs = 1500;
   static constexpr uint32_t kBellClickAfterMoveMs = 200;
-  static constexpr int kBellY = 100;
-  static int BellX(int k) { return 270 + 75 * (k - 1); }
 
  private:
   uint32_t Around(uint32_t ms);  // ms +- 20 %

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "facts/show_facts.h"
 #include "platform/io/files.h"
 
 namespace tahlos {
@@ -54,16 +54,10 @@ std::string_view CueFileName(std::string_view cue_path) {
   return slash == std::string_view::npos ? cue_path : cue_path.substr(slash + 1);
 }
 
-bool IsEffectCue(std::string_view file_name) {
-  constexpr std::array<std::string_view, 6> kEffects = {
-      "sndpotlesk.wav",   // applause
-      "sndsmich.wav",     // laughter
-      "sndzvonek.wav",    // the right bell of the duel
-      "sndcililink.wav",  // the duel's jingle
-      "sndkppt.wav",      // the show's jingle before the first draw
-      "sndkolostes.wav",  // the chime of the wheel of fortune
-  };
-  return std::any_of(kEffects.begin(), kEffects.end(), [&](std::string_view e) { return SameNoCase(e, file_name); });
+Channel ChannelOf(std::string_view cue_path) {
+  const std::string_view folder = facts::kCueFolder;
+  if (!cue_path.starts_with(folder)) return Channel::Voice;
+  return facts::KindOf(cue_path.substr(folder.size())) == facts::CueKind::Effect ? Channel::Effects : Channel::Voice;
 }
 
 std::string FindNoCase(const std::string& dir, std::string_view name) {
@@ -130,7 +124,7 @@ CueLibrary::CueLibrary(std::string pack_dir, std::function<void(const std::strin
 CueSound CueLibrary::Find(std::string_view cue_path) {
   const std::string_view name = CueFileName(cue_path);
   CueSound sound;
-  sound.channel = IsEffectCue(name) ? Channel::Effects : Channel::Voice;
+  sound.channel = ChannelOf(cue_path);
   std::string file = HostFileNoCase(cue_path);
   if (file.empty() && !pack_dir_.empty()) file = FindNoCase(pack_dir_, name);
   if (!file.empty()) sound.clip = Load(file);

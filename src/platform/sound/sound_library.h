@@ -38,9 +38,9 @@ class CueLibrary {
 
 // The file name of a cue path (after its last backslash).
 std::string_view CueFileName(std::string_view cue_path);
-// Whether a cue is an effect (applause, laughter, bells, jingles, the chime)
-// rather than a word of the caller.
-bool IsEffectCue(std::string_view file_name);
+// The channel a cue plays on: an effect of the show's (applause, laughter,
+// bells, jingles, the chime) over the voice, anything else on the voice.
+Channel ChannelOf(std::string_view cue_path);
 // The host file in dir whose name equals name but for letter case (an exact
 // match first); empty when there is none.
 std::string FindNoCase(const std::string& dir, std::string_view name);

@@ -1,0 +1,166 @@
+// The state model on its own, fed the host's events by hand while the test
+// sets the game's variables: what a round is, who plays it and where the
+// wheel stopped come from the game; a cue only says when the audience hears it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/globals.h"
+#include "facts/show_facts.h"
+#include "state/state_model.h"
+
+namespace tahlos {
+namespace {
+
+class Model : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGlobals();
+    PocetLosu = 6;
+    for (int L = 1; L <= 5; ++L) {
+      MaxRand[L] = MaxCislo;
+      for (int i = 1; i <= MaxCislo; ++i) Pole[L][i] = static_cast<uint8_t>((L - 1) * MaxCislo + i);
+    }
+    Cue(facts::kShowJingle);  // the drum is full: the game has begun
+  }
+  void TearDown() override { ResetGlobals(); }
+
+  // Takes the last ball of letter B out of the drum and names its cue.
+  void DrawABall() {
+    Probiha = Faze::Tah;
+    --MaxRand[1];
+    Cue(facts::kTitleTwo);
+  }
+  void Cue(std::string_view name) { model_.Cued(ms_ += 10, std::string(facts::kCueFolder) + std::string(name)); }
+  void Number(int n) { Cue(std::to_string(n) + facts::kNumberSuffix); }
+  void MouseAt(int x) { model_.MousePolled(ms_ += 10, {0, x, facts::kBellScreenY}); }
+  const ShowState& State() const { return model_.Current(); }
+
+  StateModel model_{[] { return true; }};
+  uint32_t ms_ = 0;
+};
+
+TEST_F(Model, ARoundIsTheGamesNotItsCuesName) {
+  DrawABall();
+  Cue(facts::kWheelChime);
+  Cue(facts::kDuelJingle);
+  Cue(facts::kAbsoluteWinner);
+  EXPECT_FALSE(State().wheel || State().duel || State().absolute) << "cues with no round begun";
+  EXPECT_EQ(State().mode, Mode::Draw);
+
+  Probiha = Faze::KoloStesti;
+  model_.Delaying(ms_ += 10, 200);
+  ASSERT_TRUE(State().wheel) << "the wheel is shown from the start of its round, before any cue";
+  EXPECT_EQ(State().mode, Mode::Wheel);
+  DrawABall();
+  EXPECT_FALSE(State().wheel) << "a new ball ends the round";
+}
+
+TEST_F(Model, TheWheelTellsTheSectorsItStoppedOn) {
+  DrawABall();
+  Probiha = Faze::KoloStesti;
+  HracKola = 4;
+  Cue(facts::kWheelChime);
+  Cue(facts::kPlays);
+  Number(3);
+  EXPECT_EQ(State().wheel->ticket, 0) << "another ticket's number";
+  Number(4);
+  EXPECT_EQ(State().wheel->ticket, 4);
+  EXPECT_EQ(State().wheel->spin, WheelState::Spin::Spinning);
+
+  // Each stop is told by a cue after it (a spin again by the next spin's)
+  // with the label of the sector the game says it stopped on.
+  const struct {
+    uint8_t sector;
+    std::vector<std::string> cues;
+    std::vector<std::string> results;
+  } stops[] = {
+      {facts::Bonus, {facts::kBonus, facts::kSpinsOn}, {"BONUS"}},
+      {facts::Znovu, {facts::kSpinsOn}, {"BONUS", "ZNOVU"}},
+      {facts::Bankrot, {facts::kNeverMind, facts::kSpinsOn}, {"BONUS", "ZNOVU", "BANKROT"}},
+      {facts::Penize45, {facts::kPlus, "40.wav", "5.wav", facts::kThousand}, {"BONUS", "ZNOVU", "BANKROT", "45.000"}},
+  };
+  for (const auto& stop : stops) {
+    VysledekKola = stop.sector;
+    for (const std::string& cue : stop.cues) Cue(cue);
+    EXPECT_EQ(State().wheel->results, stop.results);
+  }
+  EXPECT_EQ(State().wheel->multiplier, 2);
+  EXPECT_TRUE(State().wheel->done);
+  EXPECT_NE(State().mode, Mode::Wheel);
+}
+
+TEST_F(Model, TheDuelIsPlayedByTheGamesContestantsOnItsBells) {
+  DrawABall();
+  Probiha = Faze::Zvonkohra;
+  PocetZvonku = 4;  // not what one draw would give
+  Hrac1 = 2;
+  Hrac2 = 5;
+  Hraci = true;
+  Cue(facts::kDuelJingle);
+  ASSERT_TRUE(State().duel);
+  EXPECT_EQ(State().duel->bells, 4);
+  Cue(facts::kPlays);
+  Number(2);
+  EXPECT_EQ(State().duel->first, 2);
+  EXPECT_EQ(State().duel->second, 2);
+  Cue(facts::kAnd);
+  Number(5);
+  EXPECT_EQ(State().duel->second, 5);
+  EXPECT_EQ(State().duel->on_turn, 2);
+
+  MouseAt(facts::BellScreenX(3));
+  EXPECT_EQ(State().duel->framed, 3);
+  Cue(facts::kWrongBell);
+  EXPECT_EQ(State().duel->on_turn, 5) << "the turn passes with the laughter";
+  Hraci = false;  // as the show passes it, right after
+  MouseAt(facts::BellScreenX(6));
+  EXPECT_EQ(State().duel->framed, 3) << "no sixth bell of four";
+  MouseAt(facts::BellScreenX(1));
+  Cue(facts::kRightBell);
+  EXPECT_EQ(State().duel->opened, (std::vector<uint8_t>{3, 1}));
+  EXPECT_EQ(State().duel->wrong, 1);
+  EXPECT_EQ(State().duel->winner, 5);
+  Score[5] += 20000;
+  Cue(facts::kApplause);
+  EXPECT_EQ(State().duel->prize, 20000);
+}
+
+TEST_F(Model, AFigureIsWonAndPaidFromItsAnnouncement) {
+  DrawABall();
+  OcenovanaFigura = 3;  // two lines
+  Cue(facts::kTwoLines);
+  EXPECT_TRUE(State().figures[2].won);
+  EXPECT_EQ(State().figures[2].draw, 1);
+  Score[1] += 400000;
+  Cue(facts::kApplause);
+  Linie2 = true;  // the award's end
+  Score[2] += 50000;  // a die paid later in the draw is not the figure's
+  KostkaHozeno[2].set(1);
+  Cue(facts::kApplause);
+  EXPECT_EQ(State().figures[2].paid, (std::vector<Paid>{{1, 400000}}));
+  EXPECT_EQ(State().money[1].dice, (std::vector<DiceFace>{{1, 1}}));
+}
+
+TEST_F(Model, TheAbsoluteWinnersAndTheCredits) {
+  DrawABall();
+  Score[2] = Score[5] = 700000;
+  Score[3] = 100000;
+  Probiha = Faze::AbsolutniVitez;
+  Cue(facts::kAbsoluteWinner);
+  for (int t : {2, 3, 5}) {
+    Cue(facts::kTicketNumber);
+    Number(t);
+  }
+  ASSERT_TRUE(State().absolute);
+  EXPECT_EQ(State().absolute->tickets, (std::vector<uint8_t>{2, 5})) << "only the richest";
+  EXPECT_EQ(State().absolute->money, 700000);
+  EXPECT_EQ(State().mode, Mode::Absolute);
+  Probiha = Faze::KonecneTitulky;
+  model_.Delaying(ms_ += 10, 1500);
+  EXPECT_EQ(State().mode, Mode::Credits) << "from the credits' start, before their first cue";
+}
+
+}  // namespace
+}  // namespace tahlos
