@@ -88,19 +88,20 @@ struct CueFact {
 // Every cue the show names by a fixed name (the numbers and letters besides
 // are words), with its kind.
 inline constexpr auto kFixedCues = std::to_array<CueFact>({
-    {kShowJingle, CueKind::Effect},      {kWaitingForBingo, CueKind::Word}, {kAttention, CueKind::Word},
-    {kOneLine, CueKind::Word},           {kFourCorners, CueKind::Word},     {kTwoLines, CueKind::Word},
-    {kColumn, CueKind::Word},            {kCentredCross, CueKind::Word},    {kDiagonalCross, CueKind::Word},
-    {kFullCard, CueKind::Word},          {kMosaic, CueKind::Word},          {kDice, CueKind::Word},
-    {kTicketNumber, CueKind::Word},      {kThrown, CueKind::Word},          {kApplause, CueKind::Effect},
-    {kDuelJingle, CueKind::Effect},      {kPlays, CueKind::Word},           {kAnd, CueKind::Word},
-    {kRightBell, CueKind::Effect},       {kWrongBell, CueKind::Effect},     {kWheelChime, CueKind::Effect},
-    {kNeverMind, CueKind::Word},         {kSpinsOn, CueKind::Word},         {kBonus, CueKind::Word},
-    {kPlus, CueKind::Word},              {kThousand, CueKind::Word},        {kTimes, CueKind::Word},
-    {kTimesTheMoney, CueKind::Word},     {kBankruptLaughter, CueKind::Effect}, {kAbsoluteWinner, CueKind::Word},
-    {kTitleVelmark, CueKind::Word},      {kTitleGame, CueKind::Word},       {kTitleAuthor, CueKind::Word},
-    {kTitleVorkan, CueKind::Word},       {kTitleTwo, CueKind::Word},        {kTitleEnjoy, CueKind::Word},
-    {kCreditsEnd, CueKind::Word},        {kCreditsGoodbye, CueKind::Word},
+    {kShowJingle, CueKind::Effect}, {kApplause, CueKind::Effect}, {kDuelJingle, CueKind::Effect},
+    {kRightBell, CueKind::Effect}, {kWrongBell, CueKind::Effect}, {kWheelChime, CueKind::Effect},
+    {kBankruptLaughter, CueKind::Effect},
+    {kWaitingForBingo, CueKind::Word}, {kAttention, CueKind::Word}, {kOneLine, CueKind::Word},
+    {kFourCorners, CueKind::Word}, {kTwoLines, CueKind::Word}, {kColumn, CueKind::Word},
+    {kCentredCross, CueKind::Word}, {kDiagonalCross, CueKind::Word}, {kFullCard, CueKind::Word},
+    {kMosaic, CueKind::Word}, {kDice, CueKind::Word}, {kTicketNumber, CueKind::Word},
+    {kThrown, CueKind::Word}, {kPlays, CueKind::Word}, {kAnd, CueKind::Word},
+    {kNeverMind, CueKind::Word}, {kSpinsOn, CueKind::Word}, {kBonus, CueKind::Word},
+    {kPlus, CueKind::Word}, {kThousand, CueKind::Word}, {kTimes, CueKind::Word},
+    {kTimesTheMoney, CueKind::Word}, {kAbsoluteWinner, CueKind::Word}, {kTitleVelmark, CueKind::Word},
+    {kTitleGame, CueKind::Word}, {kTitleAuthor, CueKind::Word}, {kTitleVorkan, CueKind::Word},
+    {kTitleTwo, CueKind::Word}, {kTitleEnjoy, CueKind::Word}, {kCreditsEnd, CueKind::Word},
+    {kCreditsGoodbye, CueKind::Word},
 });
 
 // The kind of the cue of this name (after the cue folder).

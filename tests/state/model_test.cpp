@@ -159,7 +159,7 @@ TEST_F(Model, TheAbsoluteWinnersAndTheCredits) {
   EXPECT_EQ(State().mode, Mode::Absolute);
   Probiha = Faze::KonecneTitulky;
   model_.Delaying(ms_ += 10, 1500);
-  EXPECT_EQ(State().mode, Mode::Credits) << "from the credits' start, before their first cue";
+  EXPECT_EQ(State().mode, Mode::Credits) << "from the credits' start, before their first card";
 }
 
 }  // namespace

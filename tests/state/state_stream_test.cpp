@@ -52,7 +52,8 @@ int NumberOf(const std::string& name) {
 }
 
 bool IsLetter(const std::string& name) {
-  return name.size() == 5 && name.substr(1) == facts::kNumberSuffix && std::string("BINGO").find(name[0]) != std::string::npos;
+  return name.size() == 5 && name.substr(1) == facts::kNumberSuffix &&
+         std::string("BINGO").find(name[0]) != std::string::npos;
 }
 
 // The last state written at or before ms (the state the show was in then).
@@ -243,7 +244,8 @@ void CheckAbsoluteWinner(const ShowRun& r) {
 // The credits from their start, which clears the screen well before their
 // first card and its cue, whether or not the last pause was seen.
 void CheckCredits(const ShowRun& r) {
-  const auto first_card = std::find_if(r.cues.begin(), r.cues.end(), [](const Cue& c) { return c.name == facts::kCreditsEnd; });
+  const auto first_card =
+      std::find_if(r.cues.begin(), r.cues.end(), [](const Cue& c) { return c.name == facts::kCreditsEnd; });
   ASSERT_NE(first_card, r.cues.end());
   const json* credits = FirstFrom(r.states, 0, [](const json& s) { return s["mode"] == "credits"; });
   ASSERT_NE(credits, nullptr);
