@@ -83,13 +83,9 @@ TEST_P(ResumedState, SaysWhatTheShowHadDoneAndGoesOnAsIfNeverStopped) {
 
   for (int after : {1, 20, 0}) {
     SCOPED_TRACE("interrupted after draw " + (after == 0 ? std::string("the last") : std::to_string(after)));
-    const size_t next = after == 0 ? FindCue(all, 0, "\\sndkonec.WAV") : NthLetterCue(all, after + 1);
+    const size_t next = CueAfterDraw(all, after);
     if (next == all.size()) continue;  // the game ended sooner
-    const std::string run_dir = MakeTempDir();
-    WriteWholeFile(run_dir + "/t.bin", tickets);
-    ShowRun stopped = Show(run_dir, c.tickets, c.seed);
-    stopped.timeout_ms = all[next].ms - 1;
-    ASSERT_EQ(RunShow(stopped).status, 3);
+    const std::string run_dir = StoppedBefore(all, next, tickets, c.tickets, c.seed);
     const std::optional<journal::Record> z = ReadJournal(JournalPath(run_dir));
     ASSERT_TRUE(z.has_value());
     const std::string journal = ReadWholeFile(JournalPath(run_dir));

@@ -1,5 +1,7 @@
 #include "show_run.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +99,20 @@ size_t FindCue(const std::vector<Cue>& cues, size_t from, const std::string& nam
   for (size_t i = from; i < cues.size(); ++i)
     if (cues[i].path.ends_with(name)) return i;
   return cues.size();
+}
+
+size_t CueAfterDraw(const std::vector<Cue>& cues, int after) {
+  return after == 0 ? FindCue(cues, 0, "\\sndkonec.WAV") : NthLetterCue(cues, after + 1);
+}
+
+std::string StoppedBefore(const std::vector<Cue>& cues, size_t next, const std::string& tickets, int count,
+                          uint64_t seed) {
+  const std::string dir = MakeTempDir();
+  WriteWholeFile(dir + "/t.bin", tickets);
+  ShowRun stopped = Show(dir, count, seed);
+  stopped.timeout_ms = cues[next].ms - 1;
+  EXPECT_EQ(RunShow(stopped).status, 3);
+  return dir;
 }
 
 std::vector<std::string> Paths(const std::vector<Cue>& cues, size_t from, size_t to) {

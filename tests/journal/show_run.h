@@ -53,6 +53,16 @@ size_t NthLetterCue(const std::vector<Cue>& cues, int n);
 // The index of the first cue at or after from whose path ends with name.
 size_t FindCue(const std::vector<Cue>& cues, size_t from, const std::string& name);
 
+// The cue at which a show is stopped to journal the pause after draw `after`:
+// the next ball's letter (the credits' first cue for 0, the last draw); the
+// size when the game ended sooner.
+size_t CueAfterDraw(const std::vector<Cue>& cues, int after);
+
+// The show of these tickets stopped just before cues[next]: its folder, with
+// the journal of the pause before it. Status 3 (the timeout) is checked.
+std::string StoppedBefore(const std::vector<Cue>& cues, size_t next, const std::string& tickets, int count,
+                          uint64_t seed);
+
 // Paths only, from..to.
 std::vector<std::string> Paths(const std::vector<Cue>& cues, size_t from, size_t to);
 
