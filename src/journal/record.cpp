@@ -203,6 +203,8 @@ std::optional<Record> Parse(std::string_view contents) {
 
 }  // namespace
 
+bool IsJournal(std::string_view bytes) { return bytes.starts_with(kMark); }
+
 uint16_t Record::Draws() const { return DrawsOn(game.BoardBalls); }
 
 uint64_t HashOf(std::string_view bytes) {
@@ -242,6 +244,11 @@ std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string
     return std::nullopt;
   }
   const std::string_view contents = bytes.substr(kHeader);
+  if (length <= kLargest && contents.size() > length) {
+    why = "too long (" + std::to_string(contents.size() - length) + " bytes more than its " + std::to_string(length) +
+          ")";
+    return std::nullopt;
+  }
   if (length > kLargest || contents.size() != length) {
     why = "torn (" + std::to_string(contents.size()) + " of " + std::to_string(length) + " bytes)";
     return std::nullopt;

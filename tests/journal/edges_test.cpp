@@ -1,0 +1,204 @@
+// The journal's edges with the real program: what `init` removes, the names
+// it may not take, a second show on the same tickets, and a journal turned off.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "show_run.h"
+
+namespace tahlos::test {
+namespace {
+
+constexpr uint64_t kSeed = 515151;
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// A folder with a journal left by a show stopped after a few draws.
+ShowRun Interrupted(int tickets) {
+  ShowRun run = Show(NewShowDir(tickets), tickets, kSeed);
+  run.timeout_ms = 60000;
+  EXPECT_EQ(RunShow(run).status, 3);
+  run.timeout_ms.reset();
+  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
+  return run;
+}
+
+// `init` with TAHLOS_JOURNAL naming this.
+struct InitCase {
+  const char* what;
+  bool (*make)(const std::string& path, const std::string& journal);  // false: cannot here
+  bool removed;
+};
+
+bool MakeJournal(const std::string& path, const std::string& journal) {
+  WriteWholeFile(path, journal);
+  return true;
+}
+bool MakeTornJournal(const std::string& path, const std::string& journal) {
+  WriteWholeFile(path, journal.substr(0, journal.size() / 2));
+  return true;
+}
+bool MakeNotes(const std::string& path, const std::string&) {
+  WriteWholeFile(path, "notes of the evening\n");
+  return true;
+}
+bool MakeDevice(const std::string& path, const std::string&) {
+  return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as /dev/null is
+}
+bool MakeFifo(const std::string& path, const std::string&) { return ::mkfifo(path.c_str(), 0666) == 0; }
+
+TEST(JournalEdges, InitRemovesOnlyAJournal) {
+  const InitCase cases[] = {
+      {"a journal", MakeJournal, true},
+      {"a torn journal", MakeTornJournal, true},
+      {"a text file", MakeNotes, false},
+      {"a device node", MakeDevice, false},
+      {"a named pipe", MakeFifo, false},
+  };
+  const ShowRun interrupted = Interrupted(4);
+  const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
+  for (const InitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowRun run = interrupted;
+    run.dir = MakeTempDir();
+    const std::string path = run.dir + "/named";
+    if (!c.make(path, journal)) {
+      ASSERT_NE(geteuid(), 0u) << "root makes device nodes";
+      continue;  // not root: no device node
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const std::string bytes = S_ISREG(before.st_mode) ? ReadWholeFile(path) : "";
+    run.words = {"init"};
+    run.timeout_ms = 0;
+    run.env = {{"TAHLOS_JOURNAL", path}};
+    const RunResult r = RunShow(run);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(run.dir + "/t.bin")) << "the new tickets stay";
+    struct stat after {};
+    EXPECT_EQ(::lstat(path.c_str(), &after) == 0, !c.removed);
+    if (c.removed) {
+      EXPECT_EQ(r.err.find("Journal"), std::string::npos) << r.err;
+      continue;
+    }
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    if (S_ISREG(before.st_mode)) {
+      EXPECT_EQ(ReadWholeFile(path), bytes);
+    }
+    EXPECT_EQ(Lines(r.err), 2) << r.err;  // its line, and the timeout's
+    EXPECT_NE(r.err.find("Journal " + path + " "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("left as it is"), std::string::npos) << r.err;
+  }
+}
+
+TEST(JournalEdges, ANameOfAnotherFileIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;     // the journal's, in the show's folder
+    const char* setting;  // the setting that also names it
+    const char* is;       // what the line calls it
+  };
+  const Case cases[] = {
+      {"t.bin", nullptr, "the tickets file"},
+      {"tp70/sndVORKAN.WKS", nullptr, "the spreadsheet template"},
+      {"tp70/sndVORKAN07.WKS", nullptr, "an export"},
+      {"cues.txt", nullptr, "the cue log"},
+      {"state.jsonl", "TAHLOS_STATE", "the state stream"},
+      {"show.gif", "TAHLOS_RECORD", "a recording"},
+      {"show.wav", "TAHLOS_AUDIO", "the audio track"},
+      {"shots/exit.png", nullptr, "a screenshot"},
+  };
+  const std::string tickets = ReadWholeFile(NewShowDir(3) + "/t.bin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowRun run = Show(MakeTempDir(), 3, kSeed);
+    WriteWholeFile(run.dir + "/t.bin", tickets);
+    std::filesystem::create_directories(run.dir + "/tp70");
+    WriteWholeFile(run.dir + "/tp70/sndVORKAN.WKS", "template");
+    run.words = {"init"};
+    run.env = {{"TAHLOS_JOURNAL", run.dir + "/" + c.name}, {"TAHLOS_DRIVE_D", run.dir}};
+    if (c.setting != nullptr) run.env.emplace_back(c.setting, run.dir + "/" + c.name);
+    const RunResult r = RunShow(run);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_TRUE(r.err.starts_with("TAHLOS_JOURNAL: ")) << r.err;
+    EXPECT_NE(r.err.find(c.is), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWholeFile(run.dir + "/t.bin"), tickets) << "init never ran";
+    EXPECT_EQ(ReadWholeFile(run.dir + "/tp70/sndVORKAN.WKS"), "template");
+    EXPECT_FALSE(std::filesystem::exists(run.dir + "/tp70/sndVORKAN07.WKS"));
+    EXPECT_FALSE(std::filesystem::exists(run.dir + "/shots/exit.png"));
+  }
+}
+
+TEST(JournalEdges, OffKeepsNoJournalAndLeavesOneAlone) {
+  const ShowRun interrupted = Interrupted(4);
+  const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
+  ShowRun run = interrupted;
+  run.env = {{"TAHLOS_JOURNAL", "off"}};
+  run.input = "a";
+  const RunResult r = RunShow(run);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("Pokracovat"), std::string::npos) << "nothing to ask";
+  EXPECT_TRUE(ReadWholeFile(run.dir + "/cues.txt").ends_with("\\sndopravdu.WAV\n")) << "a whole new show";
+  EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), journal) << "the journal of the other show stays";
+  EXPECT_FALSE(std::filesystem::exists(run.dir + "/off"));
+  EXPECT_TRUE(FilesStarting(run.dir, "t.bin.show.").empty());
+
+  run.words = {"init"};
+  run.timeout_ms = 0;
+  EXPECT_EQ(RunShow(run).status, 3);
+  EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), journal) << "init with no journal removes none";
+}
+
+std::string LockPath(const std::string& dir) { return JournalPath(dir) + ".lock"; }
+
+TEST(JournalEdges, ASecondShowOnTheSameTicketsStopsBeforeWritingAnything) {
+  const ShowRun interrupted = Interrupted(5);
+  const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
+  const std::string tickets = ReadWholeFile(interrupted.dir + "/t.bin");
+  ShowRun first = interrupted;
+  first.resume = "yes";
+  first.auto_operator = false;  // waits paused, holding its journal
+  const int pid = StartShow(first);
+  while (!std::filesystem::exists(LockPath(first.dir))) usleep(1000);
+
+  ShowRun second = interrupted;
+  second.dir = interrupted.dir;
+  second.resume = "no";
+  second.words = {"init"};
+  second.env = {{"TAHLOS_CUELOG", std::nullopt}};
+  const RunResult r = RunShow(second);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("process " + std::to_string(pid)), std::string::npos) << r.err;
+  EXPECT_EQ(ReadWholeFile(interrupted.dir + "/t.bin"), tickets) << "init never ran";
+  EXPECT_EQ(ReadWholeFile(JournalPath(interrupted.dir)), journal);
+
+  // Without a journal it runs, and touches none.
+  second.words = {};
+  second.timeout_ms = 20000;
+  second.env.emplace_back("TAHLOS_JOURNAL", "off");
+  EXPECT_EQ(RunShow(second).status, 3);
+  EXPECT_EQ(ReadWholeFile(JournalPath(interrupted.dir)), journal);
+
+  // Killed, the first lets go: the next show takes its journal up.
+  kill(pid, SIGKILL);
+  WaitProgram(pid);
+  ShowRun third = interrupted;
+  third.resume = "yes";
+  third.timeout_ms = 20000;
+  const RunResult t = RunShow(third);
+  EXPECT_EQ(t.status, 3) << t.err;
+  EXPECT_EQ(t.err.find("Journal"), std::string::npos) << t.err;
+  EXPECT_TRUE(IsLetterCue(ReadCues(third.dir + "/cues.txt").at(0).path)) << "it went on from the journal";
+}
+
+}  // namespace
+}  // namespace tahlos::test
