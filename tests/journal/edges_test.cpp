@@ -2,6 +2,7 @@
 // it may not take, a second show on the same tickets, and a journal turned off.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -285,6 +286,82 @@ TEST(JournalEdges, AQuitAtTheStopOfAWheelOrADieGoesOnAfterThatDraw) {
     }
     EXPECT_GE(quit_in_stop, 1) << "no quit landed in the stop";
   }
+}
+
+}  // namespace
+}  // namespace tahlos::test
+
+namespace tahlos::test {
+namespace {
+
+TEST(JournalEdges, AFailedWriteRemovesTheOlderJournal) {
+  ShowRun run = Interrupted(5);
+  ASSERT_GT(ReadWholeFile(JournalPath(run.dir)).size(), 2048u);
+  // Files of at most 2 KB: the next journal cannot be written (nor a cue log
+  // or a screenshot, which this run keeps none of).
+  run.limits = {{RLIMIT_FSIZE, 2048}};
+  run.env = {{"TAHLOS_CUELOG", std::nullopt}, {"TAHLOS_SHOTS", std::nullopt}};
+  run.resume = "yes";
+  run.timeout_ms = 20000;
+  const RunResult r = RunShow(run);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(run.dir))) << "no later start goes back to an older draw";
+  EXPECT_TRUE(FilesStarting(run.dir, ".t.bin.show").empty()) << "no temporary file left";
+  const std::string line = "Journal t.bin.show cannot be written: File too large; the older "
+                           "journal is removed, so no later start goes back to an older draw; the show goes on without it\n";
+  EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 2) << "its line and the timeout's: " << r.err;
+}
+
+TEST(JournalEdges, ASymlinkedJournalIsWrittenThroughToItsFile) {
+  ShowRun run = Show(NewShowDir(4), 4, kSeed);
+  std::filesystem::create_directories(run.dir + "/kept");
+  const std::string target = run.dir + "/kept/evening.show";
+  const std::string link = run.dir + "/journal";
+  std::filesystem::create_symlink("kept/evening.show", link);
+  run.env = {{"TAHLOS_JOURNAL", link}};
+  run.timeout_ms = 40000;
+  ASSERT_EQ(RunShow(run).status, 3);
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+  const std::optional<journal::Record> z = ReadJournal(target);
+  ASSERT_TRUE(z.has_value());
+  EXPECT_GT(z->Draws(), 0);
+  EXPECT_TRUE(FilesStarting(run.dir + "/kept", ".evening.show.").empty());
+  EXPECT_TRUE(FilesStarting(run.dir, ".journal").empty());
+
+  // Taken up through the link, and written on through it.
+  run.resume = "yes";
+  run.timeout_ms = 20000;
+  const RunResult r = RunShow(run);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(IsLetterCue(ReadCues(run.dir + "/cues.txt").at(0).path));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const std::optional<journal::Record> later = ReadJournal(target);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_GT(later->Draws(), z->Draws());
+
+  run.words = {"init"};
+  run.timeout_ms = 0;
+  EXPECT_EQ(RunShow(run).status, 3);
+  EXPECT_FALSE(std::filesystem::exists(target)) << "init removes the journal the link names";
+}
+
+TEST(JournalEdges, AWriterThreadThatCannotStartLeavesTheShowWithoutAJournal) {
+  if (!OrdinaryUserCanRun(TahlosBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  ShowRun run = Show(NewShowDir(4), 4, kSeed);
+  run.user = AsOrdinaryUser(run.dir);
+  run.limits = {{RLIMIT_NPROC, 1}};  // the program itself, and no thread more
+  run.timeout_ms = 40000;
+  const RunResult r = RunShow(run);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(JournalPath(run.dir)));
+  EXPECT_NE(r.err.find("Journal t.bin.show cannot be written: its thread cannot start ("),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("the show goes on without it\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err), 2) << "its line and the timeout's: " << r.err;
+  EXPECT_GT(LetterCues(ReadCues(run.dir + "/cues.txt"), ReadCues(run.dir + "/cues.txt").size()), 5)
+      << "the show went on";
 }
 
 }  // namespace

@@ -168,8 +168,11 @@ TEST(Resume, TheQuestionAndItsAnswers) {
       {"a", std::nullopt, "a", true, true},
       {"A", std::nullopt, "A", true, true},
       {"n", std::nullopt, "n", true, false},
-      {"Enter", std::nullopt, "\n", true, false},
+      {"Enter, then n", std::nullopt, "\nn", true, false},
+      {"x, then a", std::nullopt, "xa", true, true},
+      {"Enter, then end of input", std::nullopt, "\n", true, false, true},
       {"end of input", std::nullopt, "", true, false, true},
+      {"Ctrl+D", std::nullopt, "\x04n", true, false, true},
       {"yes", "yes", "n", false, true},
       {"no", "no", "a", false, false},
   };
@@ -194,6 +197,10 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     EXPECT_EQ(r.out.find("Pokracovat v ni?") != std::string::npos, c.asked) << r.out;
     if (c.asked) {
       EXPECT_NE(r.out.find("Prerusena hra po "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("Pozor! Nova hra prerusenou hru smaze"), std::string::npos) << r.out;
+      // A key that is neither answer asks again.
+      const bool other_key = c.input.find_first_not_of("aAnN\x04") != std::string::npos;
+      EXPECT_EQ(r.out.find("Stisknete 'a' (pokracovat) nebo 'n' (nova hra)") != std::string::npos, other_key) << r.out;
     }
     const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
     EXPECT_EQ(StartedNew(cues), !c.goes_on) << (cues.empty() ? "no cue" : cues.front().path);
@@ -220,6 +227,7 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
   const Case cases[] = {
       {"torn", [](std::string& j, std::string&) { j.resize(j.size() - 7); }, 5, "torn"},
       {"cut to its header", [](std::string& j, std::string&) { j.resize(20); }, 5, "torn"},
+      {"appended to", [](std::string& j, std::string&) { j += j; }, 5, "too long ("},
       {"a byte changed", [](std::string& j, std::string&) { j[j.size() / 2] ^= 0x20; }, 5, "corrupt"},
       {"an older format", [](std::string& j, std::string&) { j[8] = 1; }, 5, "format 1"},
       {"not a journal", [](std::string& j, std::string&) { j = "ticket notes\n"; }, 5, "not a journal"},
@@ -245,6 +253,8 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
     EXPECT_EQ(Count(r.err, '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("t.bin.show"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    const bool damaged = std::string_view(c.why) != "other tickets" && !std::string_view(c.why).ends_with("not 4");
+    EXPECT_EQ(r.err.find("remove or rename it to start a new journal") != std::string::npos, damaged) << r.err;
     EXPECT_TRUE(StartedNew(ReadCues(run.dir + "/cues.txt"))) << "never resumed from";
     EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), j) << "never deleted or overwritten";
   }

@@ -32,6 +32,8 @@ RunOptions Options(const ShowRun& run) {
   o.args.insert(o.args.end(), run.words.begin(), run.words.end());
   o.cwd = run.dir;
   o.input = run.input;
+  o.limits = run.limits;
+  o.user = run.user;
   o.env = {{"TAHLOS_VIDEO", "headless"},
            {"TAHLOS_SEED", std::to_string(run.seed)},
            {"TAHLOS_OPERATOR", run.auto_operator ? std::optional<std::string>("auto") : std::nullopt},

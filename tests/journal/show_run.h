@@ -28,6 +28,8 @@ struct ShowRun {
   std::string input;                  // standard input (the resume question's answer)
   std::vector<std::string> words;     // after the tickets file, e.g. {"init"}
   std::vector<std::pair<std::string, std::optional<std::string>>> env;  // more settings
+  std::vector<std::pair<int, unsigned long>> limits;                    // RunOptions::limits
+  std::optional<unsigned> user;                                         // RunOptions::user
 };
 
 // A folder with a fresh tickets file of n tickets made by `init`.
