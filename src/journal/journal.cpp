@@ -247,6 +247,7 @@ bool OfferResume(const std::string& tickets_path) {
   if (r->tickets_hash != TicketsHash(tickets_path)) return LeaveAlone("is for other tickets");
   if (r->game.PocetLosu != PocetLosu)
     return LeaveAlone("is for a show of " + NaStr(r->game.PocetLosu) + " tickets, not " + NaStr(PocetLosu));
+  if (!HoldsTickets(*r, Losy)) return LeaveDamaged("is corrupt (its contents do not fit together)");
   switch (Ask(*r)) {
     case Answer::None:
       return LeaveAlone("got no answer (the input ended; TAHLOS_RESUME=yes goes on with it)");

@@ -217,6 +217,19 @@ TEST(Resume, TheQuestionAndItsAnswers) {
   }
 }
 
+// The journal's record changed and written again whole, under a valid checksum.
+void Respoil(std::string& bytes, void (*change)(GameState& g)) {
+  journal::Defect defect;
+  std::string why;
+  std::optional<journal::Record> r = journal::Decode(bytes, defect, why);
+  ASSERT_TRUE(r.has_value()) << why;
+  change(r->game);
+  bytes = journal::Encode(*r);
+}
+// Two numbers of ticket 1 trade places in its B column, marks and all.
+void SwapTwoNumbers(GameState& g) { std::swap(g.Losy[1][1][1], g.Losy[1][1][2]); }
+void OddPace(GameState& g) { g.DelayTime = 1001; }
+
 TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
   struct Case {
     const char* what;
@@ -235,6 +248,10 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
        [](std::string&, std::string& t) { std::swap_ranges(t.begin(), t.begin() + 25, t.begin() + 25); }, 5,
        "other tickets"},
       {"another count", [](std::string&, std::string&) {}, 4, "5 tickets, not 4"},
+      {"tickets inside that are not the file's", [](std::string& j, std::string&) { Respoil(j, SwapTwoNumbers); }, 5,
+       "corrupt (its contents do not fit together)"},
+      {"a pace the keys cannot set", [](std::string& j, std::string&) { Respoil(j, OddPace); }, 5,
+       "corrupt (its contents do not fit together)"},
   };
   const ShowRun interrupted = Interrupted(5);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
