@@ -75,9 +75,9 @@ void Say(const std::string& line) {
 
 // What is left of a journal that could not be written, in the failure's line.
 std::string LeftBehind(const DurableWriter::Failure& f) {
-  if (f.removed) return "the older journal is removed, so no later start goes back to an older draw";
-  if (f.gone) return "no older journal is left";
-  return "the older journal cannot be removed: remove it before the next start";
+  if (f.removed) return "the journal is removed, so no later start goes back to an older draw";
+  if (f.gone) return "no journal is left";
+  return "the journal left cannot be removed: remove it before the next start";
 }
 
 void ReportFailure() {

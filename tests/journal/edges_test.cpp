@@ -307,10 +307,30 @@ TEST(JournalEdges, AFailedWriteRemovesTheOlderJournal) {
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_FALSE(std::filesystem::exists(JournalPath(run.dir))) << "no later start goes back to an older draw";
   EXPECT_TRUE(FilesStarting(run.dir, ".t.bin.show").empty()) << "no temporary file left";
-  const std::string line = "Journal t.bin.show cannot be written: File too large; the older "
-                           "journal is removed, so no later start goes back to an older draw; the show goes on without it\n";
+  const std::string line = "Journal t.bin.show cannot be written: File too large; the journal is removed, so no "
+                           "later start goes back to an older draw; the show goes on without it\n";
   EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
   EXPECT_EQ(Lines(r.err), 2) << "its line and the timeout's: " << r.err;
+}
+
+// A folder that can be written but not read cannot be flushed to the disk:
+// the journal renamed into it is not yet safe there.
+TEST(JournalEdges, AFolderThatCannotBeFlushedFailsTheWrite) {
+  if (!OrdinaryUserCanRun(TahlosBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  ShowRun run = Show(NewShowDir(4), 4, kSeed);
+  std::filesystem::create_directories(run.dir + "/kept");
+  run.user = AsOrdinaryUser(run.dir);
+  std::filesystem::permissions(run.dir + "/kept", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+  run.env = {{"TAHLOS_JOURNAL", "kept/j.show"}};
+  run.timeout_ms = 30000;
+  const RunResult r = RunShow(run);
+  std::filesystem::permissions(run.dir + "/kept", std::filesystem::perms::owner_all);
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("Journal kept/j.show cannot be written: its folder kept cannot be flushed to the disk (Permission "
+                       "denied); the journal is removed"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(run.dir + "/kept/j.show"));
 }
 
 TEST(JournalEdges, ASymlinkedJournalIsWrittenThroughToItsFile) {
