@@ -52,7 +52,6 @@ constexpr std::array<FigureBox, 8> kFigureBoxes = {{
 struct Journal {
   std::string path;
   bool writes = false;                   // this show writes the journal
-  bool locked_out = false;               // its lock could not be taken
   std::unique_ptr<DurableWriter> writer;  // the disk's time is not the show's
   Record record;                         // the game at the last pause
 };
@@ -199,7 +198,7 @@ void Claim(const std::string& tickets_path) {
   if (!Kept()) return;
   const std::string path = JournalPath(tickets_path);
   long holder = 0;
-  std::string why;
+  std::string why;  // the journal's own write tells any failure
   // A journal that is no file (a device) is never written: it needs no lock.
   if (!IsRegularOrMissing(path)) return;
   switch (Lock().Take(FollowLinks(path) + ".lock", holder, why)) {
@@ -209,8 +208,8 @@ void Claim(const std::string& tickets_path) {
       Fail("Journal " + path + " is in use by the show of process " + (holder > 0 ? std::to_string(holder) : "?") +
            " on the same tickets; this one stops (TAHLOS_JOURNAL=off runs it without a journal)");
     case FileLock::Outcome::Failed:
-      Say("Journal " + path + " cannot be locked (" + why + "); the show goes on without it");
-      J().locked_out = true;
+      // Where no lock file can be made, the journal cannot be written either:
+      // its first write says so.
       return;
   }
 }
@@ -230,9 +229,8 @@ void Release() { Lock().Release(); }
 bool OfferResume(const std::string& tickets_path) {
   Journal& j = J();
   Flush();
-  const bool locked_out = j.locked_out;
   j = Journal{};
-  if (!Kept() || locked_out) return false;
+  if (!Kept()) return false;
   j.path = JournalPath(tickets_path);
   j.writes = true;
   RemoveStaleTemporaries(j.path);
@@ -250,7 +248,7 @@ bool OfferResume(const std::string& tickets_path) {
   if (!HoldsTickets(*r, Losy)) return LeaveDamaged("is corrupt (its contents do not fit together)");
   switch (Ask(*r)) {
     case Answer::None:
-      return LeaveAlone("got no answer (the input ended; TAHLOS_RESUME=yes goes on with it)");
+      return LeaveAlone("got no answer (the input ended, or Ctrl+D; TAHLOS_RESUME=yes goes on with it)");
     case Answer::NewShow:
       RemoveFile(j.path);
       return false;

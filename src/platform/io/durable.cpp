@@ -97,7 +97,8 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& why) 
 
 bool IsRegularOrMissing(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  // A name that no file can have is no file either.
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
   return S_ISREG(st.st_mode);
 }
 
