@@ -20,16 +20,6 @@ constexpr uint64_t kSeed = 515151;
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-// A folder with a journal left by a show stopped after a few draws.
-ShowRun Interrupted(int tickets) {
-  ShowRun run = Show(NewShowDir(tickets), tickets, kSeed);
-  run.timeout_ms = 60000;
-  EXPECT_EQ(RunShow(run).status, 3);
-  run.timeout_ms.reset();
-  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
-  return run;
-}
-
 // `init` with TAHLOS_JOURNAL naming this.
 struct InitCase {
   const char* what;
@@ -62,7 +52,7 @@ TEST(JournalEdges, InitRemovesOnlyAJournal) {
       {"a device node", MakeDevice, false},
       {"a named pipe", MakeFifo, false},
   };
-  const ShowRun interrupted = Interrupted(4);
+  const ShowRun interrupted = Interrupted(4, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   for (const InitCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,7 +128,7 @@ TEST(JournalEdges, ANameOfAnotherFileIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(JournalEdges, OffKeepsNoJournalAndLeavesOneAlone) {
-  const ShowRun interrupted = Interrupted(4);
+  const ShowRun interrupted = Interrupted(4, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   ShowRun run = interrupted;
   run.env = {{"TAHLOS_JOURNAL", "off"}};
@@ -161,7 +151,7 @@ TEST(JournalEdges, OffKeepsNoJournalAndLeavesOneAlone) {
 std::string LockPath(const std::string& dir) { return JournalPath(dir) + ".lock"; }
 
 TEST(JournalEdges, ASecondShowOnTheSameTicketsStopsBeforeWritingAnything) {
-  const ShowRun interrupted = Interrupted(5);
+  const ShowRun interrupted = Interrupted(5, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   const std::string tickets = ReadWholeFile(interrupted.dir + "/t.bin");
   ShowRun first = interrupted;
@@ -295,7 +285,7 @@ namespace tahlos::test {
 namespace {
 
 TEST(JournalEdges, AFailedWriteRemovesTheOlderJournal) {
-  ShowRun run = Interrupted(5);
+  ShowRun run = Interrupted(5, kSeed);
   ASSERT_GT(ReadWholeFile(JournalPath(run.dir)).size(), 2048u);
   // Files of at most 2 KB: the next journal cannot be written (nor a cue log
   // or a screenshot, which this run keeps none of).

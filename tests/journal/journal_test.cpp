@@ -143,16 +143,6 @@ TEST(Journal, StaleTemporariesOfAKilledWriteAreRemovedAtStart) {
 namespace tahlos::test {
 namespace {
 
-// A folder with a journal left by a show stopped after a few draws.
-ShowRun Interrupted(int tickets) {
-  ShowRun run = Show(NewShowDir(tickets), tickets, kSeed);
-  run.timeout_ms = 60000;
-  EXPECT_EQ(RunShow(run).status, 3);
-  run.timeout_ms.reset();
-  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
-  return run;
-}
-
 bool StartedNew(const std::vector<Cue>& cues) { return !cues.empty() && !IsLetterCue(cues.front().path); }
 
 TEST(Resume, TheQuestionAndItsAnswers) {
@@ -176,7 +166,7 @@ TEST(Resume, TheQuestionAndItsAnswers) {
       {"yes", "yes", "n", false, true},
       {"no", "no", "a", false, false},
   };
-  const ShowRun interrupted = Interrupted(5);
+  const ShowRun interrupted = Interrupted(5, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   // The same start without any journal: a declined one changes nothing.
   ShowRun fresh = interrupted;
@@ -253,7 +243,7 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
       {"a pace the keys cannot set", [](std::string& j, std::string&) { Respoil(j, OddPace); }, 5,
        "corrupt (its contents do not fit together)"},
   };
-  const ShowRun interrupted = Interrupted(5);
+  const ShowRun interrupted = Interrupted(5, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   const std::string tickets = ReadWholeFile(interrupted.dir + "/t.bin");
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "show_run.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,15 @@ RunOptions Options(const ShowRun& run) {
 }
 
 }  // namespace
+
+ShowRun Interrupted(int tickets, uint64_t seed) {
+  ShowRun run = Show(NewShowDir(tickets), tickets, seed);
+  run.timeout_ms = 60000;
+  EXPECT_EQ(RunShow(run).status, 3);
+  run.timeout_ms.reset();
+  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
+  return run;
+}
 
 RunResult RunShow(const ShowRun& run) { return RunProgram(TahlosBinary(), Options(run)); }
 

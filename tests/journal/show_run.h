@@ -42,6 +42,10 @@ int StartShow(const ShowRun& run);
 // A run of the show in dir.
 ShowRun Show(const std::string& dir, int tickets, uint64_t seed);
 
+// A fresh folder with a journal left by a show stopped after a few draws,
+// and the run that takes it up (no timeout).
+ShowRun Interrupted(int tickets, uint64_t seed);
+
 std::vector<Cue> ReadCues(const std::string& path);
 std::string JournalPath(const std::string& dir);
 std::optional<journal::Record> ReadJournal(const std::string& path);
