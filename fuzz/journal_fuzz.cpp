@@ -1,6 +1,7 @@
 // The journal reader on any bytes: it never reads out of bounds, and what it
 // accepts fits together (every index a resumed show takes from it is in
-// range) and reads back the same once written again.
+// range, and the game's course is a possible one) and reads back the same
+// once written again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,35 @@ std::string Wrapped(std::string_view contents) {
   return out;
 }
 
+// What an accepted journal must be: a course of the game a show can have
+// had, checked here apart from the reader's own code.
+bool Possible(const tahlos::journal::Record& r) {
+  const tahlos::GameState& g = r.game;
+  const int draws = r.Draws();
+  int times[101] = {};
+  for (int L = 1; L <= 5; ++L)
+    for (int i = 1; i <= g.MaxRand[L]; ++i) ++times[g.Pole[L][i] <= 100 ? g.Pole[L][i] : 0];
+  bool drawn[101] = {};
+  for (int i = 1; i <= draws; ++i) {
+    ++times[g.BoardBalls[i] <= 100 ? g.BoardBalls[i] : 0];
+    drawn[g.BoardBalls[i] <= 100 ? g.BoardBalls[i] : 0] = true;
+  }
+  if (times[0] != 0) return false;
+  for (int c = 1; c <= 100; ++c)
+    if (times[c] != 1) return false;
+  for (int t = 1; t <= g.PocetLosu; ++t)
+    for (int c = 1; c <= 5; ++c)
+      for (int row = 1; row <= 5; ++row) {
+        const int cell = g.Losy[t][c][row];
+        const int number = cell > tahlos::Pricti ? cell - tahlos::Pricti : cell;
+        if (number < 1 || number > 100 || (cell > tahlos::Pricti) != drawn[number]) return false;
+      }
+  const bool won[9] = {false, g.Linie1, g.RohyByly, g.Linie2, g.Sloupec, g.Cen_Kriz, g.Dia_Kriz, g.Bingo, g.Mozaika};
+  for (int f = 1; f <= 8; ++f)
+    if (won[f] != (g.FigureWonInDraw[f] >= 1 && g.FigureWonInDraw[f] <= draws)) return false;
+  return g.DelayTime % 250 == 0 && g.WaitingShown.size() <= static_cast<size_t>(draws) + 1;
+}
+
 void Check(std::string_view bytes) {
   using namespace tahlos::journal;
   Defect vada = Defect::None;
@@ -36,6 +66,7 @@ void Check(std::string_view bytes) {
     return;
   }
   if (z->game.PocetLosu < 1 || z->game.PocetLosu > 20 || z->Draws() == 0 || z->Draws() > 100) std::abort();
+  if (!Possible(*z)) std::abort();
   const std::optional<Record> again = Decode(Encode(*z), vada, why);
   if (!again || !(*again == *z)) std::abort();
 }

@@ -78,8 +78,20 @@ void NactiPocetLosu(const Parametry& p) {
   PocetLosu = static_cast<int16_t>(*pocet);
 }
 
+// What each file the host writes is, for the journal's refusal.
+constexpr std::pair<std::string_view, std::string_view> kVystupy[] = {
+    {"TAHLOS_CUELOG", "the cue log"},     {"TAHLOS_STATE", "the state stream"}, {"TAHLOS_RECORD", "a recording"},
+    {"TAHLOS_AUDIO", "the audio track"}, {"TAHLOS_SHOTS", "a screenshot"},
+};
+
+std::string CoJe(const Host::OutputFile& vystup) {
+  for (const auto& [setting, co] : kVystupy)
+    if (vystup.setting == setting) return std::string(co) + " (" + vystup.setting + ")";
+  return vystup.setting;
+}
+
 // A file the host writes (the cue log, a recording, a screenshot) must not
-// be one the tools read or write.
+// be one the tools read or write; nor may the journal be any of them.
 void OdmitniPrepis() {
   std::vector<std::pair<std::string, std::string>> chranene = {{HostPath(Soubor), "the tickets file"},
                                                               {HostPath(JmenoSablony()), "the spreadsheet template"}};
@@ -87,6 +99,11 @@ void OdmitniPrepis() {
   for (const Host::OutputFile& vystup : TheHost().OutputFiles())
     for (const auto& [cesta, co] : chranene)
       if (SameFile(vystup.path, cesta)) Fail(vystup.setting + ": '" + vystup.path + "' is " + co + ", not a file to write over");
+  if (!journal::Kept()) return;
+  for (const Host::OutputFile& vystup : TheHost().OutputFiles()) chranene.emplace_back(vystup.path, CoJe(vystup));
+  const std::string denik = journal::JournalPath(Soubor);
+  for (const auto& [cesta, co] : chranene)
+    if (SameFile(denik, cesta)) Fail("TAHLOS_JOURNAL: '" + denik + "' is " + co + ", not a file to keep the journal in");
 }
 
 // What a later step needs and can be known without touching anything is
@@ -136,6 +153,7 @@ void Prubeh(const Parametry& p) {
   }
   Soubor = std::string(p[2]);
   OverPredem(p);
+  journal::Claim(Soubor);
   ProKazde(p, "init", [] {
     VytvorLosy();
     journal::ForgetOldShow(Soubor);
@@ -185,6 +203,7 @@ int TahlosMain(int argc, const char* const* argv) {
     status = h.status;
   }
   journal::Flush();
+  journal::Release();
   // The printer is closed first: a print command that fails changes the end.
   try {
     LstClose();

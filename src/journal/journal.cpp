@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "base/globals.h"
 #include "base/nastr.h"
@@ -16,6 +17,7 @@
 #include "platform/host/random.h"
 #include "platform/io/console.h"
 #include "platform/io/durable.h"
+#include "platform/io/file_lock.h"
 #include "platform/io/files.h"
 #include "platform/runtime/halt.h"
 #include "platform/runtime/settings.h"
@@ -58,12 +60,25 @@ Journal& J() {
   return journal;
 }
 
+// Held from the start to the end of a show that keeps a journal.
+FileLock& Lock() {
+  static FileLock lock;
+  return lock;
+}
+
+// What is left of a journal that could not be written, in the failure's line.
+std::string LeftBehind(const DurableWriter::Failure& f) {
+  if (f.removed) return "the journal is removed, so no later start goes back to an older draw";
+  if (f.gone) return "no journal is left";
+  return "the journal left cannot be removed: remove it before the next start";
+}
+
 void ReportFailure() {
   Journal& j = J();
   if (!j.writer) return;
-  if (const std::optional<std::string> why = j.writer->TakeFailure()) {
-    Warn("Journal " + j.path + " cannot be written: " + *why + "; the show goes on without it");
-  }
+  if (const std::optional<DurableWriter::Failure> f = j.writer->TakeFailure())
+    Warn("Journal " + j.path + " cannot be written: " + f->why + "; " + LeftBehind(*f) +
+        "; the show goes on without it");
 }
 
 // One line naming a journal this show does not go on from.
@@ -73,12 +88,21 @@ bool LeaveAlone(const std::string& why) {
   return false;
 }
 
+// The same for a journal that cannot be gone on from at all, with what to do.
+bool LeaveDamaged(const std::string& why) {
+  return LeaveAlone(why + "; remove or rename it to start a new journal");
+}
+
 std::string MinutesSeconds(uint32_t ms) {
   const uint32_t s = ms / 1000;
   return NaStr(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + NaStr(s % 60);
 }
 
+constexpr std::string_view kOff = "off";
+
 enum class Answer { GoOn, NewShow, None };
+
+constexpr char kCtrlD = 4;
 
 Answer Ask(const Record& r) {
   switch (GetSettings().resume) {
@@ -93,12 +117,17 @@ Answer Ask(const Record& r) {
   WriteLn("Prerusena hra po " + NaStr(static_cast<int32_t>(r.Draws())) + ". tahu, " + MinutesSeconds(r.clock_ms) +
           " od zacatku (" + J().path + ")");
   TextColor(7);
-  WriteLn("Pokracovat v ni? ( 'a' = ano, jina klavesa = nova hra )");
-  const char ch = ReadKey();
-  // Nobody at the keys (a launcher, a closed input): the interrupted show is
-  // not thrown away unasked.
-  if (TerminalInputEnded()) return Answer::None;
-  return ch == 'a' || ch == 'A' ? Answer::GoOn : Answer::NewShow;
+  WriteLn("Pokracovat v ni? ( 'a' = ano, 'n' = nova hra )");
+  WriteLn("Pozor! Nova hra prerusenou hru smaze, ta se uz nebude moci opakovat!");
+  for (;;) {
+    const char ch = ReadKey();
+    // Nobody at the keys (a launcher, a closed input) or Ctrl+D: the
+    // interrupted show is not thrown away unasked.
+    if (TerminalInputEnded() || ch == kCtrlD) return Answer::None;
+    if (ch == 'a' || ch == 'A') return Answer::GoOn;
+    if (ch == 'n' || ch == 'N') return Answer::NewShow;
+    WriteLn("Stisknete 'a' (pokracovat) nebo 'n' (nova hra)");
+  }
 }
 
 uint64_t TicketsHash(const std::string& tickets_path) {
@@ -135,35 +164,85 @@ void Redraw(const GameState& shown) {
   for (uint8_t c : shown.WaitingShown) Cekajici(c);
 }
 
+// The writer and its thread; a thread the system will not give means no journal.
+bool MakeWriter() {
+  Journal& j = J();
+  try {
+    j.writer = std::make_unique<DurableWriter>(j.path);
+  } catch (const std::system_error& e) {
+    Warn("Journal " + j.path + " cannot be written: its thread cannot start (" + e.what() +
+        "); the show goes on without it");
+    j.writes = false;
+    PozorujTahy(nullptr);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool Kept() { return GetSettings().journal != kOff; }
 
 std::string JournalPath(const std::string& tickets_path) {
   const std::string& setting = GetSettings().journal;
   return setting.empty() ? tickets_path + ".show" : setting;
 }
 
-void ForgetOldShow(const std::string& tickets_path) { RemoveFile(JournalPath(tickets_path)); }
+void Claim(const std::string& tickets_path) {
+  if (!Kept()) return;
+  const std::string path = JournalPath(tickets_path);
+  long holder = 0;
+  std::string why;  // the journal's own write tells any failure
+  // A journal that is no file (a device) is never written: it needs no lock.
+  if (!IsRegularOrMissing(path)) return;
+  switch (Lock().Take(FollowLinks(path) + ".lock", holder, why)) {
+    case FileLock::Outcome::Taken:
+      return;
+    case FileLock::Outcome::Held:
+      Fail("Journal " + path + " is in use by the show of process " + (holder > 0 ? std::to_string(holder) : "?") +
+           " on the same tickets; this one stops (TAHLOS_JOURNAL=off runs it without a journal)");
+    case FileLock::Outcome::Failed:
+      // Where no lock file can be made, the journal cannot be written either:
+      // its first write says so.
+      return;
+  }
+}
+
+void ForgetOldShow(const std::string& tickets_path) {
+  if (!Kept()) return;
+  const std::string path = JournalPath(tickets_path);
+  std::string why;
+  const std::optional<std::string> bytes = ReadWhole(path, why);
+  // Anything but a journal (another file, a device, one that cannot be read)
+  // stays, and the offer to resume names it.
+  if (bytes && why.empty() && IsJournal(*bytes)) RemoveFile(FollowLinks(path));
+}
+
+void Release() { Lock().Release(); }
 
 bool OfferResume(const std::string& tickets_path) {
   Journal& j = J();
   Flush();
   j = Journal{};
+  if (!Kept()) return false;
   j.path = JournalPath(tickets_path);
   j.writes = true;
   RemoveStaleTemporaries(j.path);
+  if (!IsRegularOrMissing(j.path)) return LeaveAlone("is not a regular file");
   std::string why;
   const std::optional<std::string> bytes = ReadWhole(j.path, why);
   if (!bytes) return false;
-  if (!why.empty()) return LeaveAlone("cannot be read (" + why + ")");
+  if (!why.empty()) return LeaveDamaged("cannot be read (" + why + ")");
   Defect defect = Defect::None;
   std::optional<Record> r = Decode(*bytes, defect, why);
-  if (!r) return LeaveAlone("is " + why);
+  if (!r) return LeaveDamaged("is " + why);
   if (r->tickets_hash != TicketsHash(tickets_path)) return LeaveAlone("is for other tickets");
   if (r->game.PocetLosu != PocetLosu)
     return LeaveAlone("is for a show of " + NaStr(r->game.PocetLosu) + " tickets, not " + NaStr(PocetLosu));
+  if (!HoldsTickets(*r, Losy)) return LeaveDamaged("is corrupt (its contents do not fit together)");
   switch (Ask(*r)) {
     case Answer::None:
-      return LeaveAlone("got no answer (the input ended; TAHLOS_RESUME=yes goes on with it)");
+      return LeaveAlone("got no answer (the input ended, or Ctrl+D; TAHLOS_RESUME=yes goes on with it)");
     case Answer::NewShow:
       RemoveFile(j.path);
       return false;
@@ -182,7 +261,7 @@ void AfterDraw(const StavPrubehu& p) {
   j.record.CekBinOld = p.CekBinOld;
   j.record.clock_ms = TheHost().Millis();
   j.record.day_ms = TheHost().TimeOfDayMs();
-  if (!j.writer) j.writer = std::make_unique<DurableWriter>(j.path);
+  if (!j.writer && !MakeWriter()) return;
   // The generator's text is long in the making: the writer's thread makes it.
   j.writer->Put([r = j.record, generator = GeneratorCopy()]() mutable {
     r.generator = GeneratorText(generator);

@@ -13,10 +13,19 @@
 
 namespace tahlos::journal {
 
+// Whether this run keeps a journal at all (TAHLOS_JOURNAL=off: none).
+bool Kept();
+
 // The journal's file for the tickets file of this run.
 std::string JournalPath(const std::string& tickets_path);
 
-// `init` has made new tickets: the journal of the old ones goes.
+// Before anything is written: takes the journal's lock (a file beside it
+// holding this process's id) for the whole run. A show that holds it
+// already on the same journal stops this one, named in one line.
+void Claim(const std::string& tickets_path);
+
+// `init` has made new tickets: the journal of the old ones goes. Only a
+// journal goes: any other file (or device) of that name stays.
 void ForgetOldShow(const std::string& tickets_path);
 
 // Before graphics, once the tickets are loaded: finds the journal and, when
@@ -41,5 +50,8 @@ void End();
 
 // The program ends (by any way): the last journal goes to the disk first.
 void Flush();
+
+// The program ends: the journal's lock goes (after Flush).
+void Release();
 
 }  // namespace tahlos::journal

@@ -176,8 +176,79 @@ bool ScreenFits(const Record& r, int draws) {
   return true;
 }
 
+// The drum and the drawn numbers are 1..100, each exactly once; drawn tells
+// which were drawn.
+bool NumbersOnce(const GameState& g, int draws, std::bitset<101>& drawn) {
+  std::bitset<101> seen;
+  auto once = [&seen](int c) {
+    if (c < 1 || c > 100 || seen.test(static_cast<size_t>(c))) return false;
+    seen.set(static_cast<size_t>(c));
+    return true;
+  };
+  for (int L = 1; L <= 5; ++L)
+    for (int i = 1; i <= g.MaxRand[L]; ++i)
+      if (!once(g.Pole[L][i])) return false;
+  drawn.reset();
+  for (int i = 1; i <= draws; ++i) {
+    if (!once(g.BoardBalls[i])) return false;
+    drawn.set(g.BoardBalls[i]);
+  }
+  return seen.count() == 100;
+}
+
+// A cell is marked exactly when its number has been drawn.
+bool MarksFollowDraws(const GameState& g, const std::bitset<101>& drawn) {
+  for (int t = 1; t <= g.PocetLosu; ++t)
+    for (int c = 1; c <= 5; ++c)
+      for (int row = 1; row <= 5; ++row) {
+        const int cell = g.Losy[t][c][row];
+        if ((cell > Pricti) != drawn.test(static_cast<size_t>(cell > Pricti ? cell - Pricti : cell))) return false;
+      }
+  return true;
+}
+
+// Each figure's flag by its prize index (as Money and FigureWonInDraw).
+std::array<bool, 9> FigureFlags(const GameState& g) {
+  return {false, g.Linie1, g.RohyByly, g.Linie2, g.Sloupec, g.Cen_Kriz, g.Dia_Kriz, g.Bingo, g.Mozaika};
+}
+
+// A figure is won exactly when it has a draw it was won in, and only a won
+// figure has paid anyone; each die's face likewise.
+bool PrizesFit(const GameState& g, int draws) {
+  const std::array<bool, 9> won = FigureFlags(g);
+  for (int f = 1; f <= 8; ++f) {
+    if (won[f] != (g.FigureWonInDraw[f] != 0) || g.FigureWonInDraw[f] > draws) return false;
+    for (int t = 1; t <= PocetLosuMax; ++t)
+      if (g.FigurePaid[f][t] < 0 || (g.FigurePaid[f][t] != 0 && (!won[f] || t > g.PocetLosu))) return false;
+  }
+  for (int t = 0; t <= PocetLosuMax; ++t) {
+    for (size_t face = 0; face < g.KostkaHozeno[t].size(); ++face) {
+      const bool paid = g.KostkaHozeno[t].test(face);
+      if (paid && (t < 1 || t > g.PocetLosu || face < 1 || face > 6)) return false;
+      if (face >= 1 && face <= 6 && (paid != (g.FaceWonInDraw[t][face] != 0) || g.FaceWonInDraw[t][face] > draws))
+        return false;
+    }
+    if (g.Score[t] < 0 || g.StartingCredit[t] < 0) return false;
+  }
+  return true;
+}
+
+// The pace as the keys leave it: steps of 250 ms from 1000 (the largest
+// such step that fits is the keys' own limit, 65500).
+bool PaceFits(uint16_t delay) { return delay % 250 == 0; }
+
+// The lists the screen keeps grow by a bounded amount a draw: a waiting
+// count at most once a draw (and once more as the full card goes), a strip's
+// cell per winner of each figure and two (written, erased) per die thrown.
+bool ListsFit(const GameState& g, int draws) {
+  const size_t n = static_cast<size_t>(g.PocetLosu);
+  const size_t d = static_cast<size_t>(draws);
+  return g.WaitingShown.size() <= d + 1 && g.StripsWritten.size() <= 8 * n + 2 * n * d;
+}
+
 // The drum, the tickets and the screen fit together: every index a reader
-// takes from them is in range.
+// takes from them is in range, and the course of the game is one a show can
+// have had.
 bool FitsTogether(const Record& r) {
   const GameState& g = r.game;
   const int n = g.PocetLosu;
@@ -186,6 +257,9 @@ bool FitsTogether(const Record& r) {
   if (!DrumFits(g, in_drum) || !TicketsFit(g)) return false;
   const int draws = r.Draws();
   if (draws == 0 || draws + in_drum != 100 || !ScreenFits(r, draws)) return false;
+  std::bitset<101> drawn;
+  if (!NumbersOnce(g, draws, drawn) || !MarksFollowDraws(g, drawn)) return false;
+  if (!PrizesFit(g, draws) || !PaceFits(g.DelayTime) || !ListsFit(g, draws)) return false;
   if (g.Probiha > Faze::KonecneTitulky || g.OcenovanaFigura > 8 || g.PocetZvonku > 6) return false;
   for (uint8_t t : {g.HracKola, g.Hrac1, g.Hrac2})
     if (t > n) return false;
@@ -209,6 +283,18 @@ std::optional<Record> Parse(std::string_view contents) {
 }
 
 }  // namespace
+
+bool IsJournal(std::string_view bytes) { return bytes.starts_with(kMark); }
+
+bool HoldsTickets(const Record& record, const TLosy& tickets) {
+  for (int t = 1; t <= record.game.PocetLosu; ++t)
+    for (int c = 1; c <= 5; ++c)
+      for (int row = 1; row <= 5; ++row) {
+        const int cell = record.game.Losy[t][c][row];
+        if ((cell > Pricti ? cell - Pricti : cell) != tickets[t][c][row]) return false;
+      }
+  return true;
+}
 
 uint16_t Record::Draws() const { return DrawsOn(game.BoardBalls); }
 
@@ -249,6 +335,11 @@ std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string
     return std::nullopt;
   }
   const std::string_view contents = bytes.substr(kHeader);
+  if (length <= kLargest && contents.size() > length) {
+    why = "too long (" + std::to_string(contents.size() - length) + " bytes more than its " + std::to_string(length) +
+          ")";
+    return std::nullopt;
+  }
   if (length > kLargest || contents.size() != length) {
     why = "torn (" + std::to_string(contents.size()) + " of " + std::to_string(length) + " bytes)";
     return std::nullopt;

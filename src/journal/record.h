@@ -38,6 +38,12 @@ enum class Defect { None, Format, Damaged };
 // The journal in the bytes; why says what is wrong otherwise.
 std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string& why);
 
+// Whether the record's tickets, their marks taken off, are these.
+bool HoldsTickets(const Record& record, const TLosy& tickets);
+
+// Whether the bytes start as a journal of this program does, whatever follows.
+bool IsJournal(std::string_view bytes);
+
 // The hash of a file's bytes that names its tickets.
 uint64_t HashOf(std::string_view bytes);
 

@@ -143,16 +143,6 @@ TEST(Journal, StaleTemporariesOfAKilledWriteAreRemovedAtStart) {
 namespace tahlos::test {
 namespace {
 
-// A folder with a journal left by a show stopped after a few draws.
-ShowRun Interrupted(int tickets) {
-  ShowRun run = Show(NewShowDir(tickets), tickets, kSeed);
-  run.timeout_ms = 60000;
-  EXPECT_EQ(RunShow(run).status, 3);
-  run.timeout_ms.reset();
-  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
-  return run;
-}
-
 bool StartedNew(const std::vector<Cue>& cues) { return !cues.empty() && !IsLetterCue(cues.front().path); }
 
 TEST(Resume, TheQuestionAndItsAnswers) {
@@ -168,12 +158,15 @@ TEST(Resume, TheQuestionAndItsAnswers) {
       {"a", std::nullopt, "a", true, true},
       {"A", std::nullopt, "A", true, true},
       {"n", std::nullopt, "n", true, false},
-      {"Enter", std::nullopt, "\n", true, false},
+      {"Enter, then n", std::nullopt, "\nn", true, false},
+      {"x, then a", std::nullopt, "xa", true, true},
+      {"Enter, then end of input", std::nullopt, "\n", true, false, true},
       {"end of input", std::nullopt, "", true, false, true},
+      {"Ctrl+D", std::nullopt, "\x04n", true, false, true},
       {"yes", "yes", "n", false, true},
       {"no", "no", "a", false, false},
   };
-  const ShowRun interrupted = Interrupted(5);
+  const ShowRun interrupted = Interrupted(5, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   // The same start without any journal: a declined one changes nothing.
   ShowRun fresh = interrupted;
@@ -194,6 +187,10 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     EXPECT_EQ(r.out.find("Pokracovat v ni?") != std::string::npos, c.asked) << r.out;
     if (c.asked) {
       EXPECT_NE(r.out.find("Prerusena hra po "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("Pozor! Nova hra prerusenou hru smaze"), std::string::npos) << r.out;
+      // A key that is neither answer asks again.
+      const bool other_key = c.input.find_first_not_of("aAnN\x04") != std::string::npos;
+      EXPECT_EQ(r.out.find("Stisknete 'a' (pokracovat) nebo 'n' (nova hra)") != std::string::npos, other_key) << r.out;
     }
     const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
     EXPECT_EQ(StartedNew(cues), !c.goes_on) << (cues.empty() ? "no cue" : cues.front().path);
@@ -210,6 +207,19 @@ TEST(Resume, TheQuestionAndItsAnswers) {
   }
 }
 
+// The journal's record changed and written again whole, under a valid checksum.
+void Respoil(std::string& bytes, void (*change)(GameState& g)) {
+  journal::Defect defect;
+  std::string why;
+  std::optional<journal::Record> r = journal::Decode(bytes, defect, why);
+  ASSERT_TRUE(r.has_value()) << why;
+  change(r->game);
+  bytes = journal::Encode(*r);
+}
+// Two numbers of ticket 1 trade places in its B column, marks and all.
+void SwapTwoNumbers(GameState& g) { std::swap(g.Losy[1][1][1], g.Losy[1][1][2]); }
+void OddPace(GameState& g) { g.DelayTime = 1001; }
+
 TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
   struct Case {
     const char* what;
@@ -220,6 +230,7 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
   const Case cases[] = {
       {"torn", [](std::string& j, std::string&) { j.resize(j.size() - 7); }, 5, "torn"},
       {"cut to its header", [](std::string& j, std::string&) { j.resize(20); }, 5, "torn"},
+      {"appended to", [](std::string& j, std::string&) { j += j; }, 5, "too long ("},
       {"a byte changed", [](std::string& j, std::string&) { j[j.size() / 2] ^= 0x20; }, 5, "corrupt"},
       {"an older format", [](std::string& j, std::string&) { j[8] = 1; }, 5, "format 1"},
       {"not a journal", [](std::string& j, std::string&) { j = "ticket notes\n"; }, 5, "not a journal"},
@@ -227,8 +238,12 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
        [](std::string&, std::string& t) { std::swap_ranges(t.begin(), t.begin() + 25, t.begin() + 25); }, 5,
        "other tickets"},
       {"another count", [](std::string&, std::string&) {}, 4, "5 tickets, not 4"},
+      {"tickets inside that are not the file's", [](std::string& j, std::string&) { Respoil(j, SwapTwoNumbers); }, 5,
+       "corrupt (its contents do not fit together)"},
+      {"a pace the keys cannot set", [](std::string& j, std::string&) { Respoil(j, OddPace); }, 5,
+       "corrupt (its contents do not fit together)"},
   };
-  const ShowRun interrupted = Interrupted(5);
+  const ShowRun interrupted = Interrupted(5, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   const std::string tickets = ReadWholeFile(interrupted.dir + "/t.bin");
   for (const Case& c : cases) {
@@ -245,6 +260,8 @@ TEST(Resume, AJournalNotOfThisShowIsNamedAndLeftAlone) {
     EXPECT_EQ(Count(r.err, '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("t.bin.show"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    const bool damaged = std::string_view(c.why) != "other tickets" && !std::string_view(c.why).ends_with("not 4");
+    EXPECT_EQ(r.err.find("remove or rename it to start a new journal") != std::string::npos, damaged) << r.err;
     EXPECT_TRUE(StartedNew(ReadCues(run.dir + "/cues.txt"))) << "never resumed from";
     EXPECT_EQ(ReadWholeFile(JournalPath(run.dir)), j) << "never deleted or overwritten";
   }

@@ -89,5 +89,64 @@ TEST(Record, EveryFieldOfTheShowsStateIsWrittenAndReadBack) {
   }
 }
 
+// Contents a show could never have had, each under a valid checksum.
+TEST(Record, ContentsThatDoNotFitTogetherAreRefused) {
+  struct Case {
+    const char* what;
+    void (*spoil)(GameState& g);
+  };
+  const Case cases[] = {
+      {"a number both in the drum and drawn", [](GameState& g) { g.Pole[1][1] = 1; }},
+      {"a number drawn twice",
+       [](GameState& g) {
+         g.BoardBalls[2] = 1;
+         g.Pole[1][g.MaxRand[1]--] = 0;
+       }},
+      {"a drawn number left unmarked", [](GameState& g) { g.Losy[1][1][1] = 1; }},
+      {"an undrawn number marked", [](GameState& g) { g.Losy[1][2][1] = static_cast<uint8_t>(21 + Pricti); }},
+      {"a figure won in no draw", [](GameState& g) { g.Linie1 = true; }},
+      {"a draw named for a figure not won", [](GameState& g) { g.FigureWonInDraw[7] = 1; }},
+      {"a figure won in a later draw",
+       [](GameState& g) {
+         g.Mozaika = true;
+         g.FigureWonInDraw[8] = 2;
+       }},
+      {"a figure not won that paid", [](GameState& g) { g.FigurePaid[3][1] = 300000; }},
+      {"a ticket not in play paid", [](GameState& g) {
+         g.Linie1 = true;
+         g.FigureWonInDraw[1] = 1;
+         g.FigurePaid[1][2] = 200000;
+       }},
+      {"a die's face paid in no draw", [](GameState& g) { g.KostkaHozeno[1].set(3); }},
+      {"a face past six", [](GameState& g) { g.KostkaHozeno[1].set(7); }},
+      {"a negative amount", [](GameState& g) { g.Score[1] = -5; }},
+      {"a pace the keys cannot set", [](GameState& g) { g.DelayTime = 1001; }},
+      {"more waiting counts than draws", [](GameState& g) { g.WaitingShown = {0, 0, 0}; }},
+      {"more strip cells than winners",
+       [](GameState& g) { g.StripsWritten.assign(11, StripWrite{1, 1, 1, 1, false}); }},
+  };
+  Defect defect = Defect::None;
+  std::string why;
+  const Record whole = OneDrawIn();
+  ASSERT_TRUE(Decode(Encode(whole), defect, why).has_value()) << why;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record spoiled = whole;
+    c.spoil(spoiled.game);
+    EXPECT_FALSE(Decode(Encode(spoiled), defect, why).has_value());
+    EXPECT_EQ(defect, Defect::Damaged);
+    EXPECT_EQ(why, "corrupt (its contents do not fit together)");
+  }
+}
+
+TEST(Record, HoldsTicketsComparesTheTicketsWithoutTheirMarks) {
+  const Record r = OneDrawIn();
+  TLosy tickets = r.game.Losy;
+  tickets[1][1][1] = 1;  // as the tickets file has it: unmarked
+  EXPECT_TRUE(HoldsTickets(r, tickets));
+  std::swap(tickets[1][2][1], tickets[1][2][2]);
+  EXPECT_FALSE(HoldsTickets(r, tickets));
+}
+
 }  // namespace
 }  // namespace tahlos::journal

@@ -34,6 +34,8 @@ RunOptions Options(const ShowRun& run) {
   o.args.insert(o.args.end(), run.words.begin(), run.words.end());
   o.cwd = run.dir;
   o.input = run.input;
+  o.limits = run.limits;
+  o.user = run.user;
   o.env = {{"TAHLOS_VIDEO", "headless"},
            {"TAHLOS_SEED", std::to_string(run.seed)},
            {"TAHLOS_OPERATOR", run.auto_operator ? std::optional<std::string>("auto") : std::nullopt},
@@ -52,6 +54,15 @@ RunOptions Options(const ShowRun& run) {
 }
 
 }  // namespace
+
+ShowRun Interrupted(int tickets, uint64_t seed) {
+  ShowRun run = Show(NewShowDir(tickets), tickets, seed);
+  run.timeout_ms = 60000;
+  EXPECT_EQ(RunShow(run).status, 3);
+  run.timeout_ms.reset();
+  EXPECT_TRUE(ReadJournal(JournalPath(run.dir)).has_value());
+  return run;
+}
 
 RunResult RunShow(const ShowRun& run) { return RunProgram(TahlosBinary(), Options(run)); }
 

@@ -28,6 +28,8 @@ struct ShowRun {
   std::string input;                  // standard input (the resume question's answer)
   std::vector<std::string> words;     // after the tickets file, e.g. {"init"}
   std::vector<std::pair<std::string, std::optional<std::string>>> env;  // more settings
+  std::vector<std::pair<int, unsigned long>> limits;                    // RunOptions::limits
+  std::optional<unsigned> user;                                         // RunOptions::user
 };
 
 // A folder with a fresh tickets file of n tickets made by `init`.
@@ -39,6 +41,10 @@ int StartShow(const ShowRun& run);
 
 // A run of the show in dir.
 ShowRun Show(const std::string& dir, int tickets, uint64_t seed);
+
+// A fresh folder with a journal left by a show stopped after a few draws,
+// and the run that takes it up (no timeout).
+ShowRun Interrupted(int tickets, uint64_t seed);
 
 std::vector<Cue> ReadCues(const std::string& path);
 std::string JournalPath(const std::string& dir);

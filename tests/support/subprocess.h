@@ -19,6 +19,9 @@ struct RunOptions {
   int stdout_fd = -1;              // or to this open descriptor
   bool stdout_closed = false;      // or closed
   std::optional<unsigned> user;    // run as this user id (and group of the same number)
+  // Resource limits (RLIMIT_*, value) set in the child; a file size limit
+  // also ignores SIGXFSZ, so a write past it fails (EFBIG) instead of killing.
+  std::vector<std::pair<int, unsigned long>> limits;
 };
 
 struct RunResult {

@@ -28,12 +28,14 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The rename is on the disk only once the directory is.
-void SyncDir(const std::string& dir) {
+// The rename is on the disk only once the directory is: 0 or the system's
+// error number (a folder that cannot be flushed at all, EINVAL, is no fault).
+int SyncDir(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
   ::close(fd);
+  return error;
 }
 
 }  // namespace
@@ -50,7 +52,8 @@ std::optional<std::string> Finish(TempFile& temp, std::string_view bytes) {
     temp.Discard();
     return SystemReason(error);
   }
-  SyncDir(dir);
+  if (const int dir_error = SyncDir(dir); dir_error != 0)
+    return "its folder " + dir + " cannot be flushed to the disk (" + SystemReason(dir_error) + ")";
   return std::nullopt;
 }
 
@@ -58,7 +61,7 @@ std::optional<std::string> Finish(TempFile& temp, std::string_view bytes) {
 
 std::optional<std::string> WriteDurably(const std::string& path, std::string_view bytes) {
   TempFile temp;
-  if (const int error = temp.Create(path, NewFileMode()); error != 0) return SystemReason(error);
+  if (const int error = temp.Create(FollowLinks(path), NewFileMode()); error != 0) return SystemReason(error);
   return Finish(temp, bytes);
 }
 
@@ -90,6 +93,13 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& why) 
   }
   ::close(fd);
   return bytes;
+}
+
+bool IsRegularOrMissing(const std::string& path) {
+  struct stat st {};
+  // A name that no file can have is no file either.
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
+  return S_ISREG(st.st_mode);
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
@@ -148,11 +158,21 @@ void DurableWriter::Abandon() {
   done_.wait(lock, [this] { return !busy_; });
 }
 
-std::optional<std::string> DurableWriter::TakeFailure() {
+std::optional<DurableWriter::Failure> DurableWriter::TakeFailure() {
   std::lock_guard lock(mutex_);
   if (!failure_ || failure_taken_) return std::nullopt;
   failure_taken_ = true;
   return failure_;
+}
+
+// The file on disk is older than the Put that failed: it goes, so nobody
+// takes it for the latest.
+DurableWriter::Failure DurableWriter::Fail(std::string why) {
+  const std::string target = FollowLinks(path_);
+  struct stat st {};
+  const bool there = ::stat(target.c_str(), &st) == 0;
+  const bool removed = !there || (S_ISREG(st.st_mode) && ::unlink(target.c_str()) == 0);
+  return {std::move(why), there && removed, removed};
 }
 
 void DurableWriter::Loop() {
@@ -162,12 +182,17 @@ void DurableWriter::Loop() {
     if (!pending_) return;
     const std::function<std::string()> make = std::move(pending_);
     pending_ = nullptr;
+    if (failure_) {  // after a failure nothing more is written
+      done_.notify_all();
+      continue;
+    }
     busy_ = true;
     lock.unlock();
-    std::optional<std::string> why = WriteDurably(path_, make());
+    std::optional<Failure> failure;
+    if (std::optional<std::string> why = WriteDurably(path_, make())) failure = Fail(std::move(*why));
     lock.lock();
     busy_ = false;
-    if (why && !failure_) failure_ = std::move(why);
+    if (failure) failure_ = std::move(failure);
     done_.notify_all();
   }
 }

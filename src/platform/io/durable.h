@@ -14,7 +14,8 @@
 
 namespace tahlos {
 
-// Writes bytes to a new temporary file beside path (a TempFile: a unique name,
+// Writes bytes (through a symlink at path, to the file it names) to a new
+// temporary file beside path (a TempFile: a unique name,
 // created exclusively, removed by a signal), flushes it to the disk and renames it
 // over path: path then holds either its old bytes or all the new ones. On
 // failure returns the reason and leaves path as it was, with no temporary
@@ -24,6 +25,9 @@ std::optional<std::string> WriteDurably(const std::string& path, std::string_vie
 // The whole file; nullopt when it does not exist (or no file can have that name). why gets the reason when
 // it exists but cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why);
+
+// Whether path (through its symlinks) is a regular file or nothing at all.
+bool IsRegularOrMissing(const std::string& path);
 
 // Removes path; true when it is gone (also when it was never there).
 bool RemoveFile(const std::string& path);
@@ -36,7 +40,9 @@ void RemoveStaleTemporaries(const std::string& path);
 // its own, so the caller never waits for the disk: Put hands over a maker of
 // the bytes, called on that thread just before the write, and returns at
 // once, replacing a maker not yet begun. The file on disk is always some
-// whole Put, the last one at most one write behind. (A signal
+// whole Put, the last one at most one write behind. A write that fails
+// removes the file (it is no longer the latest Put), and later Puts are
+// dropped. (A signal
 // that ends the program waits for a temporary file being made on that
 // thread, so none is left behind.)
 class DurableWriter {
@@ -52,11 +58,17 @@ class DurableWriter {
   // Drops the maker not yet begun and waits for the write in progress: the
   // file is to go, so nothing more of it need reach the disk.
   void Abandon();
-  // The reason of the first failed write, once.
-  std::optional<std::string> TakeFailure();
+  struct Failure {
+    std::string why;       // the reason of the failed write
+    bool removed = false;  // the older file it leaves has gone
+    bool gone = false;     // no file is left (removed, or never there)
+  };
+  // The first failed write, once.
+  std::optional<Failure> TakeFailure();
 
  private:
   void Loop();
+  Failure Fail(std::string why);
 
   const std::string path_;
   std::mutex mutex_;
@@ -64,7 +76,7 @@ class DurableWriter {
   std::function<std::string()> pending_;
   bool busy_ = false;
   bool stop_ = false;
-  std::optional<std::string> failure_;
+  std::optional<Failure> failure_;
   bool failure_taken_ = false;
   std::thread thread_;
 };

@@ -31,21 +31,6 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Follows a chain of symlinks to the path of the file at its end (which may
-// not exist yet).
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size() - 1);
-    if (n < 0) return path;
-    std::string target(buf.data(), static_cast<size_t>(n));
-    path = (!target.empty() && target[0] == '/') ? target : DirOf(path) + "/" + target;
-  }
-  return path;
-}
-
 // A file bind-mounted over its name sits on another device than its folder.
 bool IsMountedOver(const std::string& path, const struct stat& st) {
   struct stat folder;
@@ -75,6 +60,19 @@ void HoldStandardStreams() {
     const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
     if (held >= 0 && held != fd) ::close(held);
   }
+}
+
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size() - 1);
+    if (n < 0) return path;
+    std::string target(buf.data(), static_cast<size_t>(n));
+    path = (!target.empty() && target[0] == '/') ? target : DirOf(path) + "/" + target;
+  }
+  return path;
 }
 
 bool CanWrite(std::string_view name, std::string& why) {

@@ -29,6 +29,10 @@ void HoldStandardStreams();
 // found out without touching it; when not, why says why.
 bool CanWrite(std::string_view name, std::string& why);
 
+// Follows a chain of symlinks to the path of the file at its end (which may
+// not exist yet); any other path comes back as it is.
+std::string FollowLinks(std::string path);
+
 // Whether two names (host paths) name the same file, existing or not.
 bool SameFile(const std::string& a, const std::string& b);
 

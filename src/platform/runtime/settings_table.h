@@ -173,7 +173,8 @@ inline constexpr SettingRow kSettingsTable[] = {
     {.name = "TAHLOS_JOURNAL",
      .kind = AnyText{&Settings::journal},
      .default_text = "tickets file + `.show`",
-     .meaning = "the journal written at the pause after every draw, from which an interrupted show goes on"},
+     .meaning = "the journal written at the pause after every draw, from which an interrupted show goes on; `off`: "
+                "none"},
     {.name = "TAHLOS_RESUME",
      .kind = Choice{&Settings::resume, kResumeAnswers},
      .default_text = "ask",
