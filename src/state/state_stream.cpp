@@ -1,19 +1,19 @@
 #include "state/state_stream.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "figures/kostka.h"
 #include "platform/io/files.h"
 #include "platform/runtime/halt.h"
+#include "state/line_writer.h"
 
 namespace tahlos {
 
 namespace {
+
+// A reader may fall this far behind before the oldest lines go (about a
+// hundred lines, far more than a pause's worth).
+constexpr size_t kFifoBacklog = 256 * 1024;
 
 class Json {
  public:
@@ -138,9 +138,9 @@ void Rounds(Json& j, const ShowState& s) {
 
 }  // namespace
 
-std::string StateJson(uint32_t ms, const ShowState& s) {
+std::string StateJson(uint64_t seq, uint32_t ms, const ShowState& s) {
   Json j;
-  j.Open('{').Key("ms").Num(ms).Key("mode").Str(ModeName(s.mode)).Key("tickets").Num(s.tickets);
+  j.Open('{').Key("seq").Num(static_cast<int64_t>(seq)).Key("ms").Num(ms).Key("mode").Str(ModeName(s.mode)).Key("tickets").Num(s.tickets);
   j.Key("pace_ms").Num(s.pace_ms).Key("wait_ends_at");
   if (s.wait_ends_at) {
     j.Num(*s.wait_ends_at);
@@ -162,56 +162,17 @@ std::string StateJson(uint32_t ms, const ShowState& s) {
   return j.Take();
 }
 
-StateStream::StateStream(std::string path) : path_(std::move(path)) {
+StateStream::StateStream(std::string path) {
   struct stat st {};
-  fifo_ = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-  if (fifo_) return;  // opened when a reader is there
+  const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
   // An old file stays as it is until there is a state to write over it.
   std::string why;
-  if (!CanWrite(path_, why)) Fail("TAHLOS_STATE: cannot open '" + path_ + "': " + why);
+  if (!fifo && !CanWrite(path, why)) Fail("TAHLOS_STATE: cannot open '" + path + "': " + why);
+  writer_ = std::make_unique<LineWriter>("TAHLOS_STATE", std::move(path), fifo, kFifoBacklog);
 }
 
-StateStream::~StateStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
+StateStream::~StateStream() = default;
 
-// A file is opened at the first change. A FIFO without a reader refuses a
-// non-blocking open; it is tried again at every change until a reader comes,
-// and then written to as any file.
-bool StateStream::Opened() {
-  if (fd_ >= 0) return true;
-  if (ended_) return false;
-  if (!fifo_) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) End(std::strerror(errno));
-    return fd_ >= 0;
-  }
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) {
-    if (errno != ENXIO) End(std::strerror(errno));
-    return false;
-  }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  return true;
-}
-
-void StateStream::End(const std::string& why) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  ended_ = true;
-  Warn("TAHLOS_STATE: " + path_ + ": " + why + "; the state stream ends, the show goes on");
-}
-
-void StateStream::Write(uint32_t ms, const ShowState& state) {
-  if (!Opened()) return;
-  const std::string line = StateJson(ms, state) + '\n';
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return End(n < 0 ? std::strerror(errno) : "nothing written");
-    done += static_cast<size_t>(n);
-  }
-}
+void StateStream::Write(uint32_t ms, const ShowState& state) { writer_->Put(StateJson(++lines_, ms, state) + '\n'); }
 
 }  // namespace tahlos

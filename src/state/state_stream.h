@@ -1,20 +1,23 @@
 // The state stream (TAHLOS_STATE): one JSON object a line for every change
-// of the show's state, with the clock time of the change (the fields are in
-// the README). The file may be a FIFO: it is opened without waiting for a
-// reader (lines before one comes are not kept; each line is the whole state),
-// and a reader that goes away ends the stream with one line on stderr, never
-// the show.
+// of the show's state, numbered, with the clock time of the change (the
+// fields are in the README). The lines are written from a thread of their
+// own (line_writer.h), so a reader that is slow or gone never makes the show
+// wait. The file may be a FIFO: a reader that opens it gets the current
+// state at once, and when it goes the next one is taken.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "state/show_state.h"
 
 namespace tahlos {
 
-// The state as one line of JSON (no newline).
-std::string StateJson(uint32_t ms, const ShowState& state);
+// The state as one line of JSON (no newline), the seq-th line of the stream.
+std::string StateJson(uint64_t seq, uint32_t ms, const ShowState& state);
+
+class LineWriter;
 
 class StateStream {
  public:
@@ -27,13 +30,8 @@ class StateStream {
   void Write(uint32_t ms, const ShowState& state);
 
  private:
-  bool Opened();
-  void End(const std::string& why);
-
-  std::string path_;
-  int fd_ = -1;
-  bool fifo_ = false;
-  bool ended_ = false;
+  std::unique_ptr<LineWriter> writer_;
+  uint64_t lines_ = 0;
 };
 
 }  // namespace tahlos

@@ -27,7 +27,7 @@ std::vector<json> ReadStates(const std::string& path) {
 // What the show has done, without where its waits stand: the clock, the mode
 // and the wait's end fall at other moments when the operator's clicks do.
 json Course(json line) {
-  for (const char* key : {"ms", "mode", "wait_ends_at", "ticket_shown"}) line.erase(key);
+  for (const char* key : {"seq", "ms", "mode", "wait_ends_at", "ticket_shown"}) line.erase(key);
   return line;
 }
 

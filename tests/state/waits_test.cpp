@@ -151,7 +151,24 @@ TEST(StateStream, AFifoWithoutAReaderDoesNotHoldTheShow) {
   EXPECT_NE(ReadWholeFile(dir + "/cues.txt").find("opravdu.WAV"), std::string::npos);
 }
 
-TEST(StateStream, AReaderThatGoesAwayEndsTheStreamNotTheShow) {
+TEST(StateStream, AReaderThatNeverReadsDoesNotHoldTheShow) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  const int reader = open((dir + "/fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const RunResult stuck = RunProgram(TahlosBinary(), FifoShow(dir));
+  close(reader);
+  EXPECT_EQ(stuck.status, 0) << stuck.err;
+  EXPECT_NE(stuck.err.find("TAHLOS_STATE: " + dir + "/fifo"), std::string::npos) << stuck.err;
+
+  const std::string plain = MakeTempDir();
+  RunOptions without = FifoShow(plain);
+  without.env.emplace_back("TAHLOS_STATE", std::nullopt);
+  ASSERT_EQ(RunProgram(TahlosBinary(), without).status, 0);
+  EXPECT_EQ(ReadWholeFile(dir + "/cues.txt"), ReadWholeFile(plain + "/cues.txt"));
+}
+
+TEST(StateStream, AReaderThatGoesAwayIsNamedAndTheShowGoesOn) {
   const std::string dir = MakeTempDir();
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
