@@ -88,7 +88,10 @@ TEST(Cards, PaperSizes) {
   };
   const Case cases[] = {{std::nullopt, "595.276 x 841.89 pts (A4)"},
                         {"a4", "595.276 x 841.89 pts (A4)"},
-                        {"letter", "612 x 792 pts (letter)"}};
+                        {"letter", "612 x 792 pts (letter)"},
+                        {"A4", "595.276 x 841.89 pts (A4)"},
+                        {"Letter", "612 x 792 pts (letter)"},
+                        {"LETTER", "612 x 792 pts (letter)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paper.value_or("unset"));
     ASSERT_EQ(Cards(dir, {tickets, "4", "cards.pdf"}, c.paper).status, 0);
