@@ -60,8 +60,8 @@ struct Folder {
 const std::string kUsage =
     "Usage: tahlos-cards TICKETS N OUT.pdf\n"
     "Writes the first N tickets (1..20) of the tickets file TICKETS as bingo cards\n"
-    "to OUT.pdf, four cards a page with cut marks. TAHLOS_PAPER=a4 (the default)\n"
-    "or letter chooses the paper.\n";
+    "to OUT.pdf (- for standard output), four cards a page with cut marks.\n"
+    "TAHLOS_PAPER=a4 (the default) or letter chooses the paper.\n";
 const std::string kShort = "Pocet losu v souboru je mensi nez pozadovanych 5\n*** program ukoncen ***\n";
 
 struct Case {

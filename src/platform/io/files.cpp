@@ -34,6 +34,10 @@ std::string DirOf(const std::string& path) {
 // Follows a chain of symlinks to the path of the file at its end (which may
 // not exist yet).
 std::string FollowLinks(std::string path) {
+  // A device or a pipe is opened by the name given: a link to one, like
+  // /dev/stdout, may read as no path at all ("pipe:[...]").
+  struct stat end;
+  if (::stat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode)) return path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -177,6 +181,14 @@ int BinFile::CreateReplacing(std::string_view name) {
     return Fails(error);
   }
   return 0;
+}
+
+int BinFile::UseStandardOutput() {
+  Discard();
+  name_ = "standard output";
+  writing_ = true;
+  fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd_ < 0 ? Fails(errno) : 0;
 }
 
 int BinFile::OpenSpecial(const std::string& target, bool pipe) {

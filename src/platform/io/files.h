@@ -54,6 +54,9 @@ class BinFile {
   // as the bytes come; a named pipe that nobody reads is refused (ENXIO)
   // rather than waited for.
   int CreateReplacing(std::string_view name);
+  // Writes to the program's standard output, as it is (named "standard
+  // output" in failures).
+  int UseStandardOutput();
   bool IsOpen() const { return fd_ >= 0 || replacing_; }
   const std::string& Name() const { return name_; }
   const std::string& LastReason() const { return reason_; }
