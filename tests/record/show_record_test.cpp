@@ -127,7 +127,7 @@ struct Ending {
   int status;
 };
 
-TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
+TEST(ShowRecordTest, AFailedRecordingLeavesTheShowItsEnd) {
   const Ending endings[] = {
       // Keys typed during the titles answer the opening pause.
       {"quit", "at 9000 key ctrl+q\nat 9300 key a\n", 60000, false, 0},
@@ -136,10 +136,11 @@ TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
     const std::string dir = MakeTempDir();
-    const std::string gif = dir + "/missing/show.gif";
+    // One that cannot be opened stops the program before the show instead.
+    const std::string gif = "/dev/full";
     const RunResult run = RunShow(dir, gif, ending.script, ending.timeout_ms, ending.auto_operator);
     EXPECT_EQ(run.status, ending.status) << run.err;
-    const std::string line = "TAHLOS_RECORD: cannot write '" + gif + "': No such file or directory\n";
+    const std::string line = "TAHLOS_RECORD: cannot write '" + gif + "': No space left on device\n";
     const size_t at = run.err.find(line);
     EXPECT_NE(at, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("TAHLOS_RECORD", at + 1), std::string::npos) << "said once: " << run.err;

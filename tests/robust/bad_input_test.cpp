@@ -116,6 +116,7 @@ struct Case {
   std::optional<std::string> printed = {};  // what the printer file must then hold
   rlim_t file_size_limit = RLIM_INFINITY;    // a disk that fills up after so many bytes a file
   bool err_is_start = false;                 // err is only the start of the line (the rest is the system's)
+  std::function<void(const Folder&)> after_handing = {};  // prepares more once the folder is the user's
 };
 
 std::string Expand(std::string text, const std::string& dir) {
@@ -135,9 +136,10 @@ void RunCase(const Case& c, bool ordinary_user = false) {
   SCOPED_TRACE(c.what);
   const Folder folder;
   c.prepare(folder);
-  const std::map<std::string, std::string> before = Snapshot(folder.dir);
   test::RunOptions o;
   if (ordinary_user) o.user = test::AsOrdinaryUser(folder.dir);
+  if (c.after_handing) c.after_handing(folder);
+  const std::map<std::string, std::string> before = Snapshot(folder.dir);
   o.args = c.args;
   o.cwd = folder.dir;
   o.stdout_path = c.stdout_path;
@@ -490,6 +492,26 @@ const Case kCases[] = {
      .status = 1,
      .out = "",
      .err = "TAHLOS_CUELOG: cannot open '{dir}/missing/cues.txt': No such file or directory\n"},
+    {.what = "a track in a missing folder",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_AUDIO", "{dir}/missing/show.wav"}},
+     .status = 1,
+     .err = "TAHLOS_AUDIO: cannot open '{dir}/missing/show.wav': No such file or directory\n"},
+    {.what = "a folder as the track",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_AUDIO", "{dir}/tp70"}},
+     .status = 1,
+     .err = "TAHLOS_AUDIO: cannot open '{dir}/tp70': Is a directory\n"},
+    {.what = "a recording in a missing folder",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_RECORD", "{dir}/missing/show.gif"}},
+     .status = 1,
+     .err = "TAHLOS_RECORD: cannot open '{dir}/missing/show.gif': No such file or directory\n"},
+    {.what = "a folder as the recording",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_RECORD", "{dir}/tp70"}},
+     .status = 1,
+     .err = "TAHLOS_RECORD: cannot open '{dir}/tp70': Is a directory\n"},
 };
 
 TEST(BadInput, OneClearLineTheRightStatusAndNothingChanged) {
@@ -540,11 +562,58 @@ const Case kPermissionCases[] = {
      .status = 1,
      .out = "",
      .err = "TAHLOS_CUELOG: cannot open '{dir}/cues.txt': Permission denied\n"},
+    {.what = "a track that may not be written",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("show.wav"), "yesterday's track");
+           ASSERT_EQ(chmod(f.Path("show.wav").c_str(), 0444), 0);
+         },
+     .env = {{"TAHLOS_AUDIO", "{dir}/show.wav"}},
+     .status = 1,
+     .err = "TAHLOS_AUDIO: cannot open '{dir}/show.wav': Permission denied\n"},
+    {.what = "a recording that may not be written, named through a link",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("show.gif"), "yesterday's recording");
+           ASSERT_EQ(chmod(f.Path("show.gif").c_str(), 0444), 0);
+           fs::create_symlink("show.gif", f.Path("link.gif"));
+         },
+     .env = {{"TAHLOS_RECORD", "{dir}/link.gif"}},
+     .status = 1,
+     .err = "TAHLOS_RECORD: cannot open '{dir}/link.gif': Permission denied\n"},
+    {.what = "a state stream that may not be written",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("state.jsonl"), "{}\n");
+           ASSERT_EQ(chmod(f.Path("state.jsonl").c_str(), 0444), 0);
+         },
+     .env = {{"TAHLOS_STATE", "{dir}/state.jsonl"}},
+     .status = 1,
+     .err = "TAHLOS_STATE: cannot open '{dir}/state.jsonl': Permission denied\n"},
 };
 
 TEST(BadInput, FilesTheUserMayNotReadOrWrite) {
   if (!test::OrdinaryUserCanRun(test::TahlosBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
   for (const Case& c : kPermissionCases) RunCase(c, true);
+}
+
+// An output named by a file of root's in the user's own folder: the folder
+// would let a rename replace it, the file's owner says no.
+TEST(BadInput, OutputsOfAnotherOwnerInTheUsersFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  if (!test::OrdinaryUserCanRun(test::TahlosBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  for (const char* setting : {"TAHLOS_AUDIO", "TAHLOS_RECORD", "TAHLOS_STATE"}) {
+    Case c{.what = setting,
+           .args = {"4", "t.bin", "init"},
+           .env = {{setting, "{dir}/root.out"}},
+           .status = 1,
+           .err = std::string(setting) + ": cannot open '{dir}/root.out': Permission denied\n"};
+    c.after_handing = [](const Folder& f) { WriteWholeFile(f.Path("root.out"), "root's own"); };
+    RunCase(c, true);
+  }
 }
 
 
