@@ -31,8 +31,8 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Follows a chain of symlinks to the path of the file at its end (which may
-// not exist yet).
+}  // namespace
+
 std::string FollowLinks(std::string path) {
   // A device or a pipe is opened by the name given: a link to one, like
   // /dev/stdout, may read as no path at all ("pipe:[...]").
@@ -49,6 +49,8 @@ std::string FollowLinks(std::string path) {
   }
   return path;
 }
+
+namespace {
 
 // A file bind-mounted over its name sits on another device than its folder.
 bool IsMountedOver(const std::string& path, const struct stat& st) {
@@ -95,6 +97,31 @@ bool CanWrite(std::string_view name, std::string& why) {
   }
   if (error != 0) why = SystemReason(error);
   return error == 0;
+}
+
+int OpenOutput(const std::string& path, TempFile& temp, int& error) {
+  const std::string target = FollowLinks(path);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  int fd = -1;
+  if (exists && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  } else if (exists && !S_ISREG(st.st_mode)) {
+    fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } else if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    // The folder's permission would let a rename replace a file its owner protected.
+  } else if (exists && (st.st_nlink > 1 || IsMountedOver(target, st))) {
+    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } else if (const int made = temp.Create(target, exists ? static_cast<mode_t>(st.st_mode & 07777) : NewFileMode());
+             made == 0) {
+    fd = temp.Fd();
+  } else if (exists && (made == EACCES || made == EPERM)) {  // a folder the user may not write
+    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } else {
+    errno = made;
+  }
+  error = fd < 0 ? errno : 0;
+  return fd;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -1,12 +1,14 @@
 #include "platform/record/recorder.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <type_traits>
+
+#include "platform/io/files.h"
 
 namespace tahlos {
 
@@ -128,28 +130,18 @@ void Recorder::Abandon() {
 }
 
 void Recorder::Start(uint32_t now_ms, const Kernel& k) {
-  namespace fs = std::filesystem;
   started_ = true;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path_, ec);
-  if (fs::is_directory(status)) {
-    error_ = "cannot write '" + path_ + "': " + std::strerror(EISDIR);
-    return;
-  }
   // A device or a pipe is written as it is; a file appears whole at the end.
-  const bool direct = fs::exists(status) && !fs::is_regular_file(status);
-  if (direct) {
-    file_ = std::fopen(path_.c_str(), "wbe");
-  } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
-    errno = error;
-  } else if ((file_ = fdopen(temp_.Fd(), "wb")) != nullptr) {
-    temp_.ReleaseFd();
-  }
+  int error = 0;
+  const int fd = OpenOutput(path_, temp_, error);
+  if (fd >= 0 && (file_ = fdopen(fd, "wb")) == nullptr) error = errno;
   if (file_ == nullptr) {
-    error_ = "cannot write '" + path_ + "': " + std::strerror(errno);
+    if (fd >= 0 && !temp_.Active()) ::close(fd);
+    error_ = "cannot write '" + path_ + "': " + std::strerror(error);
     temp_.Discard();
     return;
   }
+  if (temp_.Active()) temp_.ReleaseFd();
   int gif_error = 0;
   gif_ = EGifOpen(this, RecorderWrite, &gif_error);
   if (!Check(gif_ ? GIF_OK : GIF_ERROR, "cannot start the GIF encoder")) return;

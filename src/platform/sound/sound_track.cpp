@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -10,6 +7,7 @@
 #include <utility>
 
 #include "platform/sound/sound.h"
+#include "platform/io/files.h"
 #include "platform/io/temp_file.h"
 
 namespace tahlos {
@@ -50,19 +48,12 @@ class TrackPlayer final : public SoundPlayer {
   }
 
   // The bytes go to a new file of our own beside the target (never through
-  // a link someone put there); a target that is a device or a pipe is
-  // written in place.
+  // a link someone put there) by the rules of OpenOutput.
   void Open() {
-    struct stat st {};
-    int fd = -1;
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
-      errno = error;
-    } else {
-      fd = temp_.ReleaseFd();
-    }
-    if (fd < 0) return Fails("cannot write '" + path_ + "': " + std::strerror(errno));
+    int error = 0;
+    int fd = OpenOutput(path_, temp_, error);
+    if (temp_.Active()) fd = temp_.ReleaseFd();
+    if (fd < 0) return Fails("cannot write '" + path_ + "': " + std::strerror(error));
     SF_INFO info{};
     info.samplerate = kSoundRate;
     info.channels = 1;
