@@ -1,8 +1,10 @@
 // The show's own outputs -- the track (TAHLOS_AUDIO), the recording
 // (TAHLOS_RECORD), the state stream (TAHLOS_STATE) -- named in ways a user's
-// folder holds them: through links, with a second name. The real program writes them; files are compared byte
+// folder holds them: through links, with a second name, after a run that was
+// killed in the middle. The real program writes them; files are compared byte
 // for byte with the same show written to plain new files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,47 @@ TEST(Outputs, ThroughLinksAndSecondNamesTheFileItselfGetsTheShow) {
       }
     }
   }
+}
+
+bool HasTemporaryOf(const std::string& dir, const std::string& name) {
+  for (const std::string& hidden : HiddenFiles(dir))
+    if (hidden.starts_with("." + name + ".")) return true;
+  return false;
+}
+
+// A run killed while the track and the recording are written leaves their
+// temporary files (nothing can remove them on SIGKILL); the next start
+// removes them, and only them.
+TEST(Outputs, TheNextStartRemovesWhatAKilledRunLeft) {
+  const std::string dir = ShowFolder();
+  const std::map<std::string, std::string> outputs = {{"TAHLOS_AUDIO", "show.wav"}, {"TAHLOS_RECORD", "show.gif"}};
+  test::RunOptions twenty = Show(dir, outputs);
+  twenty.args = {"20", "t20.bin", "init"};
+  const int pid = test::StartProgram(test::TahlosBinary(), twenty);
+  for (int tries = 0; tries < 20000 && !(HasTemporaryOf(dir, "show.wav") && HasTemporaryOf(dir, "show.gif")); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, SIGKILL);
+  ASSERT_EQ(test::WaitProgram(pid), 128 + SIGKILL) << "killed in the middle of the show";
+  const std::vector<std::string> left = HiddenFiles(dir);
+  ASSERT_EQ(left.size(), 2u) << "the track's and the recording's";
+  // Look-alikes that are no temporary file of these outputs stay.
+  const std::vector<std::string> others = {".show.wav.part", ".show.wav.abcdefg", ".other.wav.abcdef", ".show.gif.folder"};
+  for (const std::string& other : others) {
+    if (other.ends_with("folder")) {
+      fs::create_directory(dir + "/" + other);
+    } else {
+      WriteWholeFile(dir + "/" + other, "someone else's");
+    }
+  }
+
+  const test::RunResult r = test::RunProgram(test::TahlosBinary(), Show(dir, outputs));
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> expected = others;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(HiddenFiles(dir), expected);
+  const std::map<std::string, std::string> plain = PlainOutputs();
+  EXPECT_TRUE(ReadWholeFile(dir + "/show.wav") == plain.at("TAHLOS_AUDIO"));
+  EXPECT_TRUE(ReadWholeFile(dir + "/show.gif") == plain.at("TAHLOS_RECORD"));
 }
 
 // The state stream's point: a reader at a FIFO gets it as it comes.

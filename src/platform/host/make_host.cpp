@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/io/durable.h"
 #include "platform/io/files.h"
 #include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
@@ -21,10 +22,12 @@ BesideMaker& Maker() {
 }
 
 // An output that cannot be written stops the program before the show, in one
-// line.
+// line; what an earlier run killed in the middle of writing it left beside
+// it goes.
 void CheckOutput(const char* setting, const std::string& path) {
   std::string why;
   if (!CanWrite(path, why)) Fail(std::string(setting) + ": cannot open '" + path + "': " + why);
+  RemoveStaleTemporaries(FollowLinks(path));
 }
 
 std::unique_ptr<Host>& Installed() {

@@ -105,8 +105,12 @@ void RemoveStaleTemporaries(const std::string& path) {
     const std::string_view name = e->d_name;
     if (name.size() != pattern.size() || !name.starts_with(prefix)) continue;
     const std::string full = dir + "/" + std::string(name);
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // One another program is writing now is not left behind.
     struct stat st {};
-    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !TemporaryInUse(fd)) ::unlink(full.c_str());
+    ::close(fd);
   }
   ::closedir(d);
 }

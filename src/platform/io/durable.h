@@ -28,8 +28,8 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& why);
 // Removes path; true when it is gone (also when it was never there).
 bool RemoveFile(const std::string& path);
 
-// Removes the temporary files WriteDurably left for path when a program was
-// killed in the middle of a write.
+// Removes the temporary files a TempFile for path left when a program was
+// killed in the middle of a write (not one that is being written now).
 void RemoveStaleTemporaries(const std::string& path);
 
 // Writes the latest bytes for one file as WriteDurably does, on a thread of
