@@ -16,8 +16,8 @@ namespace {
 
 class TrackPlayer final : public SoundPlayer {
  public:
-  TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume)
-      : path_(std::move(path)), library_(std::move(library)), mixer_(volume) {
+  TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume, uint64_t largest)
+      : path_(std::move(path)), library_(std::move(library)), mixer_(volume), last_frame_(WavFramesThatFit(largest)) {
     Open();
   }
   ~TrackPlayer() override {
@@ -25,6 +25,7 @@ class TrackPlayer final : public SoundPlayer {
   }
 
   void Cue(uint32_t clock_ms, std::string_view path) override {
+    if (file_ == nullptr) return;  // nothing more is heard
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
     const CueSound sound = library_->Find(path);
@@ -34,6 +35,13 @@ class TrackPlayer final : public SoundPlayer {
   void Finish(uint32_t clock_ms) override {
     RenderTo(FrameAt(clock_ms));
     Close();
+    if (error_.empty() && full_) {
+      const uint64_t seconds = last_frame_ / kSoundRate;
+      std::fprintf(stderr, "TAHLOS_AUDIO: '%s' ends at %llu:%02llu:%02llu, the most a WAV file holds\n", path_.c_str(),
+                   static_cast<unsigned long long>(seconds / 3600), static_cast<unsigned long long>(seconds / 60 % 60),
+                   static_cast<unsigned long long>(seconds % 60));
+      std::fflush(stderr);
+    }
     if (!error_.empty()) {
       std::fprintf(stderr, "TAHLOS_AUDIO: %s\n", error_.c_str());
       std::fflush(stderr);
@@ -64,14 +72,21 @@ class TrackPlayer final : public SoundPlayer {
     }
   }
 
+  // A track as long as the file holds is complete: it is closed there.
   void RenderTo(uint64_t frame) {
+    if (file_ == nullptr) return;
+    if (frame > last_frame_) {
+      full_ = true;
+      frame = last_frame_;
+    }
     std::array<int16_t, 4096> block{};
     while (mixer_.Position() < frame) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), frame - mixer_.Position()));
       mixer_.Render(block.data(), n);
-      if (file_ != nullptr && sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
-        Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
+      if (sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
+        return Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
     }
+    if (full_) Close();
   }
 
   void Close() {
@@ -88,13 +103,16 @@ class TrackPlayer final : public SoundPlayer {
   std::shared_ptr<CueLibrary> library_;
   Mixer mixer_;
   SNDFILE* file_ = nullptr;
+  const uint64_t last_frame_;  // the frames the file holds
+  bool full_ = false;
   std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume) {
-  return std::make_unique<TrackPlayer>(std::move(path), std::move(library), volume);
+std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume,
+                                             uint64_t largest) {
+  return std::make_unique<TrackPlayer>(std::move(path), std::move(library), volume, largest);
 }
 
 }  // namespace tahlos
