@@ -1,5 +1,6 @@
 #include "journal/journal.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "base/globals.h"
 #include "base/nastr.h"
 #include "draw/tah.h"
+#include "entry/soubor_losu.h"
 #include "figures/detektory.h"
 #include "figures/kostka.h"
 #include "journal/record.h"
@@ -105,9 +107,12 @@ Answer Ask(const Record& r) {
   return ch == 'a' || ch == 'A' ? Answer::GoOn : Answer::NewShow;
 }
 
-uint64_t TicketsHash(const std::string& tickets_path) {
+// Of the tickets a show of count tickets reads, however large the file.
+uint64_t TicketsHash(const std::string& tickets_path, int count) {
   std::string why;
-  return HashOf(ReadWhole(tickets_path, why).value_or(""));
+  uint64_t size = 0;
+  const size_t bytes = static_cast<size_t>(BajtuLosu) * static_cast<size_t>(std::clamp(count, 0, int{PocetLosuMax}));
+  return HashOf(ReadStart(tickets_path, bytes, why, size).value_or(""));
 }
 
 // Draws what the screen showed again, by the routines that drew it, which
@@ -156,13 +161,14 @@ bool OfferResume(const std::string& tickets_path) {
   j.writes = true;
   RemoveStaleTemporaries(j.path);
   std::string why;
-  const std::optional<std::string> bytes = ReadWhole(j.path, why);
+  uint64_t size = 0;  // one byte more than a journal has is enough to tell
+  const std::optional<std::string> bytes = ReadStart(j.path, kLargestJournal + 1, why, size);
   if (!bytes) return false;
   if (!why.empty()) return LeaveAlone("cannot be read (" + why + ")");
   Defect defect = Defect::None;
-  std::optional<Record> r = Decode(*bytes, defect, why);
+  std::optional<Record> r = Decode(*bytes, defect, why, size);
   if (!r) return LeaveAlone("is " + why);
-  if (r->tickets_hash != TicketsHash(tickets_path)) return LeaveAlone("is for other tickets");
+  if (r->tickets_hash != TicketsHash(tickets_path, r->game.PocetLosu)) return LeaveAlone("is for other tickets");
   if (r->game.PocetLosu != PocetLosu)
     return LeaveAlone("is for a show of " + NaStr(r->game.PocetLosu) + " tickets, not " + NaStr(PocetLosu));
   switch (Ask(*r)) {
@@ -198,7 +204,7 @@ void AfterDraw(const StavPrubehu& p) {
 void Start(const std::string& tickets_path) {
   Journal& j = J();
   if (!j.writes) return;
-  if (j.record.Draws() == 0) j.record.tickets_hash = TicketsHash(tickets_path);
+  if (j.record.Draws() == 0) j.record.tickets_hash = TicketsHash(tickets_path, PocetLosu);
   PozorujTahy(AfterDraw);
 }
 

@@ -617,6 +617,44 @@ TEST(BadInput, OutputsOfAnotherOwnerInTheUsersFolder) {
 }
 
 
+// A gigabyte named as the tickets file or as its journal is read only as far
+// as a show can use it (its tickets; one byte more than a journal has), so
+// a run whose memory is far smaller goes on as with small files, with the
+// same lines.
+TEST(BadInput, FilesOfAGigabyteAreReadOnlyAsFarAsTheyAreUsed) {
+  const Folder folder;
+  WriteWholeFile(folder.Path("big.bin"), ValidTickets());
+  Sparse(folder.Path("big.bin"), kGigabyte);
+  // A journal's header (format 2, 100 bytes of contents), then nothing.
+  WriteWholeFile(folder.Path("big.bin.show"), std::string("TAHLOSJ\n\x02\0\0\0\x64\0\0\0", 16) + std::string(8, '\0'));
+  Sparse(folder.Path("big.bin.show"), kGigabyte);
+  const auto run = [&](std::optional<std::string> resume) {
+    test::RunOptions o;
+    o.cwd = folder.dir;
+    o.args = {"--as=" + std::to_string(512 << 20), test::TahlosBinary(), "4", "big.bin"};
+    o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", "7"},
+             {"TAHLOS_TIMEOUT_MS", "60000"}, {"TAHLOS_DRIVE_D", folder.dir}, {"TAHLOS_RESUME", resume},
+             {"TAHLOS_INPUT", std::nullopt}, {"TAHLOS_JOURNAL", std::nullopt}, {"TAHLOS_CUELOG", std::nullopt},
+             {"TAHLOS_SHOTS", std::nullopt}, {"TAHLOS_RECORD", std::nullopt}};
+    return test::RunProgram("/usr/bin/prlimit", o);
+  };
+  const std::string journal_before = Snapshot(folder.dir)["big.bin.show"];
+  const test::RunResult torn = run(std::nullopt);
+  EXPECT_EQ(torn.status, 3) << torn.err;
+  EXPECT_EQ(torn.err, "Journal big.bin.show is torn (1073741800 of 100 bytes): not resumed, left as it is (this "
+                      "show keeps no journal)\nheadless timeout after 60000 ms (TAHLOS_TIMEOUT_MS)\n");
+  EXPECT_EQ(Snapshot(folder.dir)["big.bin.show"], journal_before);
+
+  // The show's own journal names the tickets it read, and a later run goes on with it.
+  fs::remove(folder.Path("big.bin.show"));
+  const test::RunResult journalled = run("no");
+  EXPECT_EQ(journalled.status, 3) << journalled.err;
+  ASSERT_TRUE(fs::exists(folder.Path("big.bin.show")));
+  const test::RunResult resumed = run("yes");
+  EXPECT_EQ(resumed.status, 3) << resumed.err;
+  EXPECT_EQ(resumed.err, "headless timeout after 60000 ms (TAHLOS_TIMEOUT_MS)\n") << "no journal line";
+}
+
 // Where a rename would not replace the file the user means, the new contents
 // are written into the file itself: the run ends as usual, the file (and any
 // other name it has) holds the new contents, and nothing else in the folder

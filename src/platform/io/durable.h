@@ -24,6 +24,9 @@ std::optional<std::string> WriteDurably(const std::string& path, std::string_vie
 // The whole file; nullopt when it does not exist (or no file can have that name). why gets the reason when
 // it exists but cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why);
+// The same, but no more than the file's first most bytes; size gets the
+// whole file's size.
+std::optional<std::string> ReadStart(const std::string& path, size_t most, std::string& why, uint64_t& size);
 
 // Removes path; true when it is gone (also when it was never there).
 bool RemoveFile(const std::string& path);
