@@ -109,13 +109,18 @@ TEST(ShowRecordTest, TheGifFollowsTheShowToItsLastPicture) {
   for (uint8_t index : exit_shot.pixels) exit_picture.push_back(Packed(exit_shot.palette.at(index)));
   EXPECT_TRUE(movie.canvas == exit_picture) << "the last frame is the screen at the end";
 
-  // The main screen changes palette entries 2 and 13 after the titles.
-  bool recoloured = false;
+  // The main screen changes palette entries 2 and 13 after the titles: most
+  // frames show its palette, the global table; the titles' have their own.
+  size_t recoloured = 0, own = 0;
   for (const GifFrame& frame : movie.frames) {
-    recoloured = recoloured || (frame.local_map && frame.map.at(2) == Packed(Kernel::EgaToRgb(23)) &&
-                                frame.map.at(13) == Packed(Kernel::EgaToRgb(8)));
+    own += frame.local_map;
+    recoloured += !frame.local_map && frame.map.at(2) == Packed(Kernel::EgaToRgb(23)) &&
+                  frame.map.at(13) == Packed(Kernel::EgaToRgb(8));
   }
-  EXPECT_TRUE(recoloured);
+  EXPECT_GT(recoloured, movie.frames.size() / 2);
+  EXPECT_GT(own, 0u);
+  EXPECT_LT(own, movie.frames.size() / 4);
+  EXPECT_TRUE(movie.frames.front().local_map);
   EXPECT_EQ(movie.frames.front().map.at(2), Packed(Kernel::EgaToRgb(2)));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/record/recorder.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <type_traits>
 
 #include "platform/io/files.h"
+#include "platform/record/gif_tables.h"
 
 namespace tahlos {
 
@@ -19,6 +21,7 @@ constexpr int kPixelsOnScreen = kScreenW * kScreenH;
 constexpr int kMapSize = 32;
 constexpr int kTransparent = 16;
 constexpr uint32_t kMaxDelayCs = 65535;
+constexpr uint8_t kAnyColours = 255;
 
 struct Box {
   int x1 = kScreenW, y1 = kScreenH, x2 = -1, y2 = -1;
@@ -80,6 +83,17 @@ std::array<uint8_t, 16> PaletteOf(const Kernel& k) {
   std::array<uint8_t, 16> palette{};
   for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint8_t>(k.PaletteEntry(i));
   return palette;
+}
+
+GifColours ColoursOf(const std::array<uint8_t, 16>& palette) {
+  GifColours colours{};
+  for (int i = 0; i < 16; ++i) {
+    const Rgb rgb = Kernel::EgaToRgb(palette[i]);
+    colours[3 * i] = rgb.r;
+    colours[3 * i + 1] = rgb.g;
+    colours[3 * i + 2] = rgb.b;
+  }
+  return colours;
 }
 
 ColorMapObject* MakeMap(const std::array<uint8_t, 16>& palette) {
@@ -147,6 +161,7 @@ void Recorder::Start(uint32_t now_ms, const Kernel& k) {
   if (!Check(gif_ ? GIF_OK : GIF_ERROR, "cannot start the GIF encoder")) return;
 
   global_ = PaletteOf(k);
+  palettes_ = {global_};
   EGifSetGifVersion(gif_, true);
   ColorMapObject* map = MakeMap(global_);
   const int put = EGifPutScreenDesc(gif_, kScreenW, kScreenH, 8, 0, map);
@@ -218,10 +233,52 @@ void Recorder::Emit(const Frame& frame, uint32_t until_ms) {
   // A longer stand than one frame can say goes on in empty frames.
   Frame rest{0, 0, 1, 1, {kTransparent}, global_, true, 0};
   for (delay -= std::min(delay, kMaxDelayCs); delay > 0 && !Failed(); delay -= std::min(delay, kMaxDelayCs))
-    PutFrame(rest, std::min(delay, kMaxDelayCs));
+    PutFrame(rest, std::min(delay, kMaxDelayCs), false);
 }
 
-void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs) {
+void Recorder::NoteColours(const Palette& palette, bool colours) {
+  if (!colours) {
+    frame_colours_.push_back(kAnyColours);
+    return;
+  }
+  const size_t known = static_cast<size_t>(std::find(palettes_.begin(), palettes_.end(), palette) - palettes_.begin());
+  if (known == kAnyColours) palettes_kept_ = false;
+  if (!palettes_kept_) return;
+  if (known == palettes_.size()) palettes_.push_back(palette);
+  frame_colours_.push_back(static_cast<uint8_t>(known));
+}
+
+bool Recorder::MoveGlobalTable() {
+  if (!palettes_kept_ || !temp_.Active()) return false;
+  std::vector<size_t> frames(palettes_.size());
+  for (uint8_t p : frame_colours_)
+    if (p != kAnyColours) ++frames[p];
+  size_t most = 0;
+  for (size_t p = 1; p < frames.size(); ++p)
+    if (frames[p] > frames[most]) most = p;
+  if (most == 0) return false;
+  std::vector<GifColours> tables;
+  for (const Palette& p : palettes_) tables.push_back(ColoursOf(p));
+  struct stat st {};
+  TempFile moved;
+  if (::stat(temp_.Path().c_str(), &st) != 0 || moved.Create(temp_.Target(), st.st_mode & 07777) != 0) return false;
+  std::FILE* in = std::fopen(temp_.Path().c_str(), "rbe");
+  std::FILE* out = fdopen(moved.Fd(), "wb");
+  if (out != nullptr) moved.ReleaseFd();
+  bool ok = in != nullptr && out != nullptr &&
+            MoveColourTables(in, out, tables[most], [&](size_t frame) -> const GifColours* {
+              const uint8_t p = frame < frame_colours_.size() ? frame_colours_[frame] : kAnyColours;
+              return p == kAnyColours || p == most ? nullptr : &tables[p];
+            });
+  if (in != nullptr) std::fclose(in);
+  if (out != nullptr && std::fclose(out) != 0) ok = false;
+  if (!ok || moved.Commit() != 0) return false;
+  temp_.Discard();
+  return true;
+}
+
+void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs, bool colours) {
+  NoteColours(frame.palette, colours);
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -266,7 +323,7 @@ bool Recorder::Close(uint32_t end_ms) {
   errno = 0;
   if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  if (write_errno_ == 0 && temp_.Active()) write_errno_ = temp_.Commit();
+  if (write_errno_ == 0 && !MoveGlobalTable() && temp_.Active()) write_errno_ = temp_.Commit();
   if (write_errno_ != 0) {
     error_ = "cannot write '" + path_ + "': " + std::strerror(write_errno_);
     temp_.Discard();
