@@ -155,7 +155,11 @@ void Recorder::Start(uint32_t now_ms, const Kernel& k) {
     temp_.Discard();
     return;
   }
-  if (temp_.Active()) temp_.ReleaseFd();
+  if (temp_.Active()) {
+    temp_.ReleaseFd();
+  } else if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    written_into_ = FollowLinks(path_);
+  }
   int gif_error = 0;
   gif_ = EGifOpen(this, RecorderWrite, &gif_error);
   if (!Check(gif_ ? GIF_OK : GIF_ERROR, "cannot start the GIF encoder")) return;
@@ -248,8 +252,19 @@ void Recorder::NoteColours(const Palette& palette, bool colours) {
   frame_colours_.push_back(static_cast<uint8_t>(known));
 }
 
+namespace {
+
+bool CopyAll(std::FILE* in, std::FILE* out) {
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+    if (std::fwrite(chunk, 1, n, out) != n) return false;
+  return std::ferror(in) == 0;
+}
+
+}  // namespace
+
 bool Recorder::MoveGlobalTable() {
-  if (!palettes_kept_ || !temp_.Active()) return false;
+  if (!palettes_kept_ || (!temp_.Active() && written_into_.empty())) return false;
   std::vector<size_t> frames(palettes_.size());
   for (uint8_t p : frame_colours_)
     if (p != kAnyColours) ++frames[p];
@@ -259,22 +274,42 @@ bool Recorder::MoveGlobalTable() {
   if (most == 0) return false;
   std::vector<GifColours> tables;
   for (const Palette& p : palettes_) tables.push_back(ColoursOf(p));
+  const auto move = [&](std::FILE* in, std::FILE* out) {
+    return MoveColourTables(in, out, tables[most], [&](size_t frame) -> const GifColours* {
+      const uint8_t p = frame < frame_colours_.size() ? frame_colours_[frame] : kAnyColours;
+      return p == kAnyColours || p == most ? nullptr : &tables[p];
+    });
+  };
+  if (!temp_.Active()) return RewriteInPlace(move);
   struct stat st {};
   TempFile moved;
   if (::stat(temp_.Path().c_str(), &st) != 0 || moved.Create(temp_.Target(), st.st_mode & 07777) != 0) return false;
   std::FILE* in = std::fopen(temp_.Path().c_str(), "rbe");
   std::FILE* out = fdopen(moved.Fd(), "wb");
   if (out != nullptr) moved.ReleaseFd();
-  bool ok = in != nullptr && out != nullptr &&
-            MoveColourTables(in, out, tables[most], [&](size_t frame) -> const GifColours* {
-              const uint8_t p = frame < frame_colours_.size() ? frame_colours_[frame] : kAnyColours;
-              return p == kAnyColours || p == most ? nullptr : &tables[p];
-            });
+  bool ok = in != nullptr && out != nullptr && move(in, out);
   if (in != nullptr) std::fclose(in);
   if (out != nullptr && std::fclose(out) != 0) ok = false;
   if (!ok || moved.Commit() != 0) return false;
   temp_.Discard();
   return true;
+}
+
+// The recording is copied aside and moved back into the file; should that
+// fail, the copy goes back as it was.
+bool Recorder::RewriteInPlace(const std::function<bool(std::FILE* in, std::FILE* out)>& move) {
+  std::FILE* copy = std::tmpfile();
+  std::FILE* file = std::fopen(written_into_.c_str(), "r+be");
+  const auto rewound = [&] { return std::fseek(copy, 0, SEEK_SET) == 0 && std::fseek(file, 0, SEEK_SET) == 0; };
+  const auto cut = [&] { return std::fflush(file) == 0 && ::ftruncate(fileno(file), std::ftell(file)) == 0; };
+  const bool copied = copy != nullptr && file != nullptr && CopyAll(file, copy) && rewound();
+  if (copied && !(move(copy, file) && cut()) && rewound()) {
+    CopyAll(copy, file);
+    cut();
+  }
+  if (copy != nullptr) std::fclose(copy);
+  if (file != nullptr) std::fclose(file);
+  return false;  // nothing to commit
 }
 
 void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs, bool colours) {

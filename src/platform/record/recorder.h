@@ -6,8 +6,9 @@
 // stored, unchanged pixels in it transparent, so memory stays at two screens
 // (and a byte a frame) whatever the length of the show. The palette most
 // frames show is the global colour table, a frame with another has its own
-// (a file is copied so at the end, gif_tables.h; a device or a pipe keeps
-// the palette of the start as the global table). The mouse cursor is not
+// (a file is copied so at the end, gif_tables.h, or rewritten so where it is
+// written into; a device or a pipe keeps the palette of the start as the
+// global table). The mouse cursor is not
 // recorded.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,12 +75,14 @@ class Recorder {
   // The file written again with the palette most frames show as its global
   // table; false (the file as it was) when that is the start's or it fails.
   bool MoveGlobalTable();
+  bool RewriteInPlace(const std::function<bool(std::FILE* in, std::FILE* out)>& move);
   void Abandon();
   bool Check(int gif_result, const char* what);
   bool Close(uint32_t end_ms);
 
   std::string path_;
   TempFile temp_;  // what a file is written to until it is whole
+  std::string written_into_;  // or the regular file written into, by its path
   std::FILE* file_ = nullptr;
   GifFileType* gif_ = nullptr;
   int write_errno_ = 0;  // the system's reason for a failed write
