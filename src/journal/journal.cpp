@@ -10,7 +10,6 @@
 #include "base/globals.h"
 #include "base/nastr.h"
 #include "draw/tah.h"
-#include "entry/soubor_losu.h"
 #include "figures/detektory.h"
 #include "figures/kostka.h"
 #include "journal/record.h"
@@ -107,11 +106,13 @@ Answer Ask(const Record& r) {
   return ch == 'a' || ch == 'A' ? Answer::GoOn : Answer::NewShow;
 }
 
-// Of the tickets a show of count tickets reads, however large the file.
+// Of the tickets a show of count tickets reads, however large the file (a
+// ticket is its 5 x 5 numbers in the file).
 uint64_t TicketsHash(const std::string& tickets_path, int count) {
+  constexpr size_t kTicketBytes = 25;
   std::string why;
   uint64_t size = 0;
-  const size_t bytes = static_cast<size_t>(BajtuLosu) * static_cast<size_t>(std::clamp(count, 0, int{PocetLosuMax}));
+  const size_t bytes = kTicketBytes * static_cast<size_t>(std::clamp(count, 0, int{PocetLosuMax}));
   return HashOf(ReadStart(tickets_path, bytes, why, size).value_or(""));
 }
 
