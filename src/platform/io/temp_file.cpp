@@ -83,15 +83,16 @@ int TempFile::Create(const std::string& target, mode_t mode) {
 
 bool TempFile::Held() {
   lock_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (lock_ < 0) return errno != ENOENT;  // a file no lock can be had on is simply not held
-  while (::flock(lock_, LOCK_EX) != 0) {
+  if (lock_ < 0 && errno != ENOENT) return true;  // a file no lock can be had on is simply not held
+  while (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
     if (errno != EINTR) return true;
   }
   // Taken for stale by another program before it was held: that program
   // has removed it, and another is made.
   struct stat made {}, locked {}, named {};
-  const bool ours = ::fstat(fd_, &made) == 0 && ::fstat(lock_, &locked) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-                    made.st_ino == locked.st_ino && made.st_ino == named.st_ino && made.st_dev == named.st_dev;
+  const bool ours = lock_ >= 0 && ::fstat(fd_, &made) == 0 && ::fstat(lock_, &locked) == 0 &&
+                    ::stat(path_.c_str(), &named) == 0 && made.st_ino == locked.st_ino &&
+                    made.st_ino == named.st_ino && made.st_dev == named.st_dev;
   if (!ours) {
     ::close(fd_);
     fd_ = -1;
