@@ -1,5 +1,6 @@
 // tahlos-cards TICKETS N OUT.pdf: the first N tickets of the tickets file as
-// cards to print, read and checked as the show reads them.
+// cards to print, read and checked as the show reads them; OUT.pdf "-" is
+// standard output.
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -19,8 +20,8 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: tahlos-cards TICKETS N OUT.pdf\n"
     "Writes the first N tickets (1..20) of the tickets file TICKETS as bingo cards\n"
-    "to OUT.pdf, four cards a page with cut marks. TAHLOS_PAPER=a4 (the default)\n"
-    "or letter chooses the paper.\n";
+    "to OUT.pdf (- for standard output), four cards a page with cut marks.\n"
+    "TAHLOS_PAPER=a4 (the default) or letter chooses the paper.\n";
 
 void Usage(std::FILE* to, int status) {
   std::fputs(std::string(kUsage).c_str(), to);
@@ -45,14 +46,18 @@ std::vector<uint8_t> Tickets(const std::string& name, int count) {
   return s.bajty;
 }
 
+constexpr std::string_view kStandardOutput = "-";
+
 // Writing the cards over the tickets would lose the tickets.
 void RefuseTicketsFile(const std::string& tickets, const std::string& out) {
-  if (SameFile(HostPath(tickets), HostPath(out))) Fail("The cards file \"" + out + "\" is the tickets file");
+  const std::string out_path = out == kStandardOutput ? "/dev/stdout" : HostPath(out);
+  if (SameFile(HostPath(tickets), out_path)) Fail("The cards file \"" + out + "\" is the tickets file");
 }
 
 void Write(const std::string& out, const std::vector<uint8_t>& pdf) {
   BinFile f;
-  if (f.CreateReplacing(out) != 0) Fail("Cannot create the cards file \"" + out + "\": " + f.LastReason());
+  const int opened = out == kStandardOutput ? f.UseStandardOutput() : f.CreateReplacing(out);
+  if (opened != 0) Fail("Cannot create the cards file \"" + out + "\": " + f.LastReason());
   // A write that fails says so in the run-time's one line; like every other
   // failure of the cards it ends with status 1, the old cards kept.
   try {

@@ -1,5 +1,6 @@
 #include "journal/journal.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -130,9 +131,14 @@ Answer Ask(const Record& r) {
   }
 }
 
-uint64_t TicketsHash(const std::string& tickets_path) {
+// Of the tickets a show of count tickets reads, however large the file (a
+// ticket is its 5 x 5 numbers in the file).
+uint64_t TicketsHash(const std::string& tickets_path, int count) {
+  constexpr size_t kTicketBytes = 25;
   std::string why;
-  return HashOf(ReadWhole(tickets_path, why).value_or(""));
+  uint64_t size = 0;
+  const size_t bytes = kTicketBytes * static_cast<size_t>(std::clamp(count, 0, int{PocetLosuMax}));
+  return HashOf(ReadStart(tickets_path, bytes, why, size).value_or(""));
 }
 
 // Draws what the screen showed again, by the routines that drew it, which
@@ -230,13 +236,14 @@ bool OfferResume(const std::string& tickets_path) {
   RemoveStaleTemporaries(j.path);
   if (!IsRegularOrMissing(j.path)) return LeaveAlone("is not a regular file");
   std::string why;
-  const std::optional<std::string> bytes = ReadWhole(j.path, why);
+  uint64_t size = 0;  // one byte more than a journal has is enough to tell
+  const std::optional<std::string> bytes = ReadStart(j.path, kLargestJournal + 1, why, size);
   if (!bytes) return false;
   if (!why.empty()) return LeaveDamaged("cannot be read (" + why + ")");
   Defect defect = Defect::None;
-  std::optional<Record> r = Decode(*bytes, defect, why);
+  std::optional<Record> r = Decode(*bytes, defect, why, size);
   if (!r) return LeaveDamaged("is " + why);
-  if (r->tickets_hash != TicketsHash(tickets_path)) return LeaveAlone("is for other tickets");
+  if (r->tickets_hash != TicketsHash(tickets_path, r->game.PocetLosu)) return LeaveAlone("is for other tickets");
   if (r->game.PocetLosu != PocetLosu)
     return LeaveAlone("is for a show of " + NaStr(r->game.PocetLosu) + " tickets, not " + NaStr(PocetLosu));
   if (!HoldsTickets(*r, Losy)) return LeaveDamaged("is corrupt (its contents do not fit together)");
@@ -273,7 +280,7 @@ void AfterDraw(const StavPrubehu& p) {
 void Start(const std::string& tickets_path) {
   Journal& j = J();
   if (!j.writes) return;
-  if (j.record.Draws() == 0) j.record.tickets_hash = TicketsHash(tickets_path);
+  if (j.record.Draws() == 0) j.record.tickets_hash = TicketsHash(tickets_path, PocetLosu);
   PozorujTahy(AfterDraw);
 }
 

@@ -1,5 +1,6 @@
 #include "journal/record.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -14,6 +15,7 @@ constexpr std::string_view kMark = "TAHLOSJ\n";
 constexpr size_t kHeader = 8 + 4 + 4 + 8;  // mark, format, length, checksum
 constexpr uint32_t kLargest = 1 << 20;     // no journal comes near this
 constexpr uint32_t kLongestList = 4096;    // the longest list a show keeps is far shorter
+static_assert(kLargestJournal == kHeader + kLargest);
 
 template <typename T>
 struct IsArray : std::false_type {};
@@ -319,7 +321,8 @@ std::string Encode(const Record& record) {
   return std::move(w.Text());
 }
 
-std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string& why) {
+std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string& why,
+                             std::optional<uint64_t> file_size) {
   defect = Defect::Damaged;
   if (bytes.size() < kHeader || bytes.substr(0, kMark.size()) != kMark) {
     why = "not a journal of this program, or torn";
@@ -336,12 +339,14 @@ std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string
   }
   const std::string_view contents = bytes.substr(kHeader);
   if (length <= kLargest && contents.size() > length) {
-    why = "too long (" + std::to_string(contents.size() - length) + " bytes more than its " + std::to_string(length) +
+    const uint64_t held = std::max<uint64_t>(file_size.value_or(0), bytes.size()) - kHeader;
+    why = "too long (" + std::to_string(held - length) + " bytes more than its " + std::to_string(length) +
           ")";
     return std::nullopt;
   }
   if (length > kLargest || contents.size() != length) {
-    why = "torn (" + std::to_string(contents.size()) + " of " + std::to_string(length) + " bytes)";
+    const uint64_t held = std::max<uint64_t>(file_size.value_or(0), bytes.size()) - kHeader;
+    why = "torn (" + std::to_string(held) + " of " + std::to_string(length) + " bytes)";
     return std::nullopt;
   }
   if (HashOf(contents) != checksum) {

@@ -35,8 +35,13 @@ std::string Encode(const Record& record);
 // Why bytes are no journal to go on from.
 enum class Defect { None, Format, Damaged };
 
-// The journal in the bytes; why says what is wrong otherwise.
-std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string& why);
+// The most bytes a journal has: its header and the longest contents.
+inline constexpr size_t kLargestJournal = 24 + (size_t{1} << 20);
+
+// The journal in the bytes; why says what is wrong otherwise. The bytes may
+// be the start of a file of file_size bytes (one larger than a journal).
+std::optional<Record> Decode(std::string_view bytes, Defect& defect, std::string& why,
+                             std::optional<uint64_t> file_size = std::nullopt);
 
 // Whether the record's tickets, their marks taken off, are these.
 bool HoldsTickets(const Record& record, const TLosy& tickets);

@@ -79,6 +79,47 @@ TEST(Cards, TextGivesBackExactlyTheTicketsOfTheFile) {
   }
 }
 
+// A PDF's bytes less the time it was made at.
+std::string WithoutCreationDate(std::string pdf) {
+  const std::string key = "/CreationDate (D:";
+  const size_t at = pdf.find(key);
+  if (at != std::string::npos) pdf.erase(at + key.size(), pdf.find(')', at) - at - key.size());
+  return pdf;
+}
+
+// For a printer's command: "-", and /dev/stdout as a pipe or as a file, give
+// the bytes a file gets, and leave nothing beside the tickets.
+TEST(Cards, StandardOutputGetsTheSameCards) {
+  const std::string dir = test::MakeTempDir();
+  const std::string tickets = test::GeneratedTickets(dir, 4);
+  ASSERT_EQ(Cards(dir, {tickets, "4", "cards.pdf"}).status, 0);
+  const std::string pdf = WithoutCreationDate(ReadWholeFile(dir + "/cards.pdf"));
+  ASSERT_GT(pdf.size(), 1000u);
+  fs::remove(dir + "/cards.pdf");
+  for (const char* out : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(out);
+    const test::RunResult piped = Cards(dir, {tickets, "4", out});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(WithoutCreationDate(piped.out) == pdf) << "to a pipe";
+    test::RunOptions o;
+    o.args = {tickets, "4", out};
+    o.cwd = dir;
+    o.env = test::CleanEnv();
+    o.stdout_path = dir + "/out/cards.pdf";
+    fs::create_directory(dir + "/out");
+    const test::RunResult to_file = test::RunProgram(test::CardsBinary(), o);
+    EXPECT_EQ(to_file.status, 0) << to_file.err;
+    EXPECT_TRUE(WithoutCreationDate(ReadWholeFile(dir + "/out/cards.pdf")) == pdf) << "to a file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/out"), fs::directory_iterator()), 1) << "nothing beside it";
+    fs::remove_all(dir + "/out");
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"quit.script", "tickets.bin"}));
+}
+
 TEST(Cards, PaperSizes) {
   const std::string dir = test::MakeTempDir();
   const std::string tickets = test::GeneratedTickets(dir, 4);
@@ -88,7 +129,10 @@ TEST(Cards, PaperSizes) {
   };
   const Case cases[] = {{std::nullopt, "595.276 x 841.89 pts (A4)"},
                         {"a4", "595.276 x 841.89 pts (A4)"},
-                        {"letter", "612 x 792 pts (letter)"}};
+                        {"letter", "612 x 792 pts (letter)"},
+                        {"A4", "595.276 x 841.89 pts (A4)"},
+                        {"Letter", "612 x 792 pts (letter)"},
+                        {"LETTER", "612 x 792 pts (letter)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.paper.value_or("unset"));
     ASSERT_EQ(Cards(dir, {tickets, "4", "cards.pdf"}, c.paper).status, 0);

@@ -60,8 +60,8 @@ struct Folder {
 const std::string kUsage =
     "Usage: tahlos-cards TICKETS N OUT.pdf\n"
     "Writes the first N tickets (1..20) of the tickets file TICKETS as bingo cards\n"
-    "to OUT.pdf, four cards a page with cut marks. TAHLOS_PAPER=a4 (the default)\n"
-    "or letter chooses the paper.\n";
+    "to OUT.pdf (- for standard output), four cards a page with cut marks.\n"
+    "TAHLOS_PAPER=a4 (the default) or letter chooses the paper.\n";
 const std::string kShort = "Pocet losu v souboru je mensi nez pozadovanych 5\n*** program ukoncen ***\n";
 
 struct Case {
@@ -168,10 +168,10 @@ const Case kCases[] = {
      .args = {"t.bin", "4", "cards.pdf"},
      .paper = "A5",
      .err = "TAHLOS_PAPER: unknown value 'A5' (use a4 or letter)\n"},
-    {.what = "paper in capitals",
+    {.what = "paper of another name in capitals",
      .args = {"t.bin", "4", "new.pdf"},
-     .paper = "Letter",
-     .err = "TAHLOS_PAPER: unknown value 'Letter' (use a4 or letter)\n"},
+     .paper = "LEGAL",
+     .err = "TAHLOS_PAPER: unknown value 'LEGAL' (use a4 or letter)\n"},
     {.what = "the output in a missing folder",
      .args = {"t.bin", "4", "missing/cards.pdf"},
      .err = "Cannot create the cards file \"missing/cards.pdf\": No such file or directory\n"},

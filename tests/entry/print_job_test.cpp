@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -77,6 +78,26 @@ TEST(PrintJob, ACommandThatDoesNotReadButExitsZeroHasPrinted) {
     EXPECT_EQ(r.status, 0) << "run " << run << ": " << r.err;
     EXPECT_EQ(r.err, "");
   }
+}
+
+// Unset, the printer is the default queue as lp gives it, with no options:
+// a raw job would reach a PostScript or PDF queue as a blank page.
+TEST(PrintJob, TheDefaultPrinterIsPlainLp) {
+  const std::string dir = test::MakeTempDir();
+  fs::create_directory(dir + "/bin");
+  test::WriteWholeFile(dir + "/bin/lp", "#!/bin/sh\necho \"lp $*\" >> \"$LP_NOTES\"\ncat >> \"$LP_NOTES\"\n");
+  fs::permissions(dir + "/bin/lp", fs::perms::owner_all);
+  RunOptions o;
+  o.args = {"2", "t.bin", "init", "print"};
+  o.cwd = dir;
+  o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", "4242"},
+           {"TAHLOS_LPT1", std::nullopt}, {"LP_NOTES", dir + "/notes"},
+           {"PATH", dir + "/bin:" + std::string(std::getenv("PATH"))}};
+  const RunResult r = test::RunProgram(test::TahlosBinary(), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string notes = ReadWholeFile(dir + "/notes");
+  EXPECT_EQ(notes.substr(0, notes.find('\n') + 1), "lp \n");
+  EXPECT_EQ(Count(notes, ",\r\n"), 10u) << "five rows of two tickets: " << notes;
 }
 
 // A CUPS scheduler of the test's own, listening on a socket in its folder,

@@ -69,6 +69,9 @@ const Good kGood[] = {
     {"TAHLOS_STATE", "state.jsonl", [] { return GetSettings().state == "state.jsonl"; }},
     {"TAHLOS_PAPER", "letter", [] { return GetCardSettings().paper == Paper::kLetter; }},
     {"TAHLOS_PAPER", "a4", [] { return GetCardSettings().paper == Paper::kA4; }},
+    {"TAHLOS_PAPER", "A4", [] { return GetCardSettings().paper == Paper::kA4; }},
+    {"TAHLOS_PAPER", "Letter", [] { return GetCardSettings().paper == Paper::kLetter; }},
+    {"TAHLOS_PAPER", "LETTER", [] { return GetCardSettings().paper == Paper::kLetter; }},
 };
 
 // A value a variable refuses, and the one line that says so.
@@ -107,7 +110,7 @@ const Bad kBad[] = {
     {"TAHLOS_SHOW_DISPLAY", "-1", "TAHLOS_SHOW_DISPLAY: '-1' is not a whole number in 0..63"},
     {"TAHLOS_LANG", "de", "TAHLOS_LANG: unknown value 'de' (use cs or en)"},
     {"TAHLOS_PAPER", "A5", "TAHLOS_PAPER: unknown value 'A5' (use a4 or letter)"},
-    {"TAHLOS_PAPER", "Letter", "TAHLOS_PAPER: unknown value 'Letter' (use a4 or letter)"},
+    {"TAHLOS_PAPER", "Letters", "TAHLOS_PAPER: unknown value 'Letters' (use a4 or letter)"},
 };
 
 const SettingRow* RowOf(std::string_view name) {

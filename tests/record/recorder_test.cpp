@@ -135,6 +135,50 @@ TEST_F(RecorderTest, FramesHoldOnlyTheChangedRectangleAndTheirPalette) {
   EXPECT_EQ(movie.frames[0].map.at(Blue), Packed(Kernel::EgaToRgb(1)));
 }
 
+// The palette of the start is not the one most frames show: that one is the
+// global table, and only a frame with another palette has its own.
+TEST_F(RecorderTest, ThePaletteMostFramesShowIsTheGlobalTable) {
+  std::vector<std::vector<uint32_t>> expected;
+  std::vector<bool> own_palette;
+  {
+    HeadlessShow show;
+    show.host().Record(path_);
+    const auto frame = [&](bool own) {
+      expected.push_back(Picture());
+      own_palette.push_back(own);
+      Delay(100);
+    };
+    Square(10, 20, 30, Red);
+    frame(true);  // the start's palette
+    Gr().SetPaletteEntry(Red, 63);
+    Gr().SetPaletteEntry(Blue, 62);
+    frame(false);
+    for (int i = 0; i < 4; ++i) {
+      Square(100 + 20 * i, 200, 10, i % 2 ? Blue : Green);
+      frame(false);
+    }
+    Gr().SetPaletteEntry(Green, 5);
+    frame(true);
+    Gr().SetPaletteEntry(Green, 2);
+    frame(false);
+    show.host().EndRecording();
+    ASSERT_FALSE(show.host().Recording()->Failed()) << show.host().Recording()->Error();
+  }
+  std::vector<std::vector<uint32_t>> canvases;
+  const GifMovie movie = Decode(path_, &canvases);
+  ASSERT_EQ(movie.frames.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    EXPECT_EQ(movie.frames[i].local_map, own_palette[i]);
+    EXPECT_TRUE(canvases[i] == expected[i]) << "the framebuffer of its time";
+    if (!own_palette[i]) {
+      EXPECT_EQ(movie.frames[i].map.at(Red), Packed(Kernel::EgaToRgb(63))) << "the global table";
+      EXPECT_EQ(movie.frames[i].map.at(Blue), Packed(Kernel::EgaToRgb(62)));
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "nothing beside it";
+}
+
 TEST_F(RecorderTest, BusyDrawingGivesAtMostOneFramePerFrameTime) {
   uint32_t end = 0;
   std::vector<uint32_t> last;

@@ -135,13 +135,18 @@ TEST(ShowRecordTest, TheGifFollowsTheShowToItsLastPicture) {
   for (uint8_t index : exit_shot.pixels) exit_picture.push_back(Packed(exit_shot.palette.at(index)));
   EXPECT_TRUE(movie.canvas == exit_picture) << "the last frame is the screen at the end";
 
-  // The main screen changes palette entries 2 and 13 after the titles.
-  bool recoloured = false;
+  // The main screen changes palette entries 2 and 13 after the titles: most
+  // frames show its palette, the global table; the titles' have their own.
+  size_t recoloured = 0, own = 0;
   for (const GifFrame& frame : movie.frames) {
-    recoloured = recoloured || (frame.local_map && frame.map.at(2) == Packed(Kernel::EgaToRgb(23)) &&
-                                frame.map.at(13) == Packed(Kernel::EgaToRgb(8)));
+    own += frame.local_map;
+    recoloured += !frame.local_map && frame.map.at(2) == Packed(Kernel::EgaToRgb(23)) &&
+                  frame.map.at(13) == Packed(Kernel::EgaToRgb(8));
   }
-  EXPECT_TRUE(recoloured);
+  EXPECT_GT(recoloured, movie.frames.size() / 2);
+  EXPECT_GT(own, 0u);
+  EXPECT_LT(own, movie.frames.size() / 4);
+  EXPECT_TRUE(movie.frames.front().local_map);
   EXPECT_EQ(movie.frames.front().map.at(2), Packed(Kernel::EgaToRgb(2)));
 }
 
@@ -153,7 +158,7 @@ struct Ending {
   int status;
 };
 
-TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
+TEST(ShowRecordTest, AFailedRecordingLeavesTheShowItsEnd) {
   const Ending endings[] = {
       // Keys typed during the titles answer the opening pause.
       {"quit", "at 9000 key ctrl+q\nat 9300 key a\n", 60000, false, 0},
@@ -162,10 +167,11 @@ TEST(ShowRecordTest, AnUnwritableRecordingLeavesTheShowItsEnd) {
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.what);
     const std::string dir = MakeTempDir();
-    const std::string gif = dir + "/missing/show.gif";
+    // One that cannot be opened stops the program before the show instead.
+    const std::string gif = "/dev/full";
     const RunResult run = RunShow(dir, gif, ending.script, ending.timeout_ms, ending.auto_operator);
     EXPECT_EQ(run.status, ending.status) << run.err;
-    const std::string line = "TAHLOS_RECORD: cannot write '" + gif + "': No such file or directory\n";
+    const std::string line = "TAHLOS_RECORD: cannot write '" + gif + "': No space left on device\n";
     const size_t at = run.err.find(line);
     EXPECT_NE(at, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("TAHLOS_RECORD", at + 1), std::string::npos) << "said once: " << run.err;

@@ -116,6 +116,7 @@ struct Case {
   std::optional<std::string> printed = {};  // what the printer file must then hold
   rlim_t file_size_limit = RLIM_INFINITY;    // a disk that fills up after so many bytes a file
   bool err_is_start = false;                 // err is only the start of the line (the rest is the system's)
+  std::function<void(const Folder&)> after_handing = {};  // prepares more once the folder is the user's
 };
 
 std::string Expand(std::string text, const std::string& dir) {
@@ -135,9 +136,10 @@ void RunCase(const Case& c, bool ordinary_user = false) {
   SCOPED_TRACE(c.what);
   const Folder folder;
   c.prepare(folder);
-  const std::map<std::string, std::string> before = Snapshot(folder.dir);
   test::RunOptions o;
   if (ordinary_user) o.user = test::AsOrdinaryUser(folder.dir);
+  if (c.after_handing) c.after_handing(folder);
+  const std::map<std::string, std::string> before = Snapshot(folder.dir);
   o.args = c.args;
   o.cwd = folder.dir;
   o.stdout_path = c.stdout_path;
@@ -490,6 +492,26 @@ const Case kCases[] = {
      .status = 1,
      .out = "",
      .err = "TAHLOS_CUELOG: cannot open '{dir}/missing/cues.txt': No such file or directory\n"},
+    {.what = "a track in a missing folder",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_AUDIO", "{dir}/missing/show.wav"}},
+     .status = 1,
+     .err = "TAHLOS_AUDIO: cannot open '{dir}/missing/show.wav': No such file or directory\n"},
+    {.what = "a folder as the track",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_AUDIO", "{dir}/tp70"}},
+     .status = 1,
+     .err = "TAHLOS_AUDIO: cannot open '{dir}/tp70': Is a directory\n"},
+    {.what = "a recording in a missing folder",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_RECORD", "{dir}/missing/show.gif"}},
+     .status = 1,
+     .err = "TAHLOS_RECORD: cannot open '{dir}/missing/show.gif': No such file or directory\n"},
+    {.what = "a folder as the recording",
+     .args = {"4", "t.bin", "init"},
+     .env = {{"TAHLOS_RECORD", "{dir}/tp70"}},
+     .status = 1,
+     .err = "TAHLOS_RECORD: cannot open '{dir}/tp70': Is a directory\n"},
 };
 
 TEST(BadInput, OneClearLineTheRightStatusAndNothingChanged) {
@@ -540,6 +562,37 @@ const Case kPermissionCases[] = {
      .status = 1,
      .out = "",
      .err = "TAHLOS_CUELOG: cannot open '{dir}/cues.txt': Permission denied\n"},
+    {.what = "a track that may not be written",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("show.wav"), "yesterday's track");
+           ASSERT_EQ(chmod(f.Path("show.wav").c_str(), 0444), 0);
+         },
+     .env = {{"TAHLOS_AUDIO", "{dir}/show.wav"}},
+     .status = 1,
+     .err = "TAHLOS_AUDIO: cannot open '{dir}/show.wav': Permission denied\n"},
+    {.what = "a recording that may not be written, named through a link",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("show.gif"), "yesterday's recording");
+           ASSERT_EQ(chmod(f.Path("show.gif").c_str(), 0444), 0);
+           fs::create_symlink("show.gif", f.Path("link.gif"));
+         },
+     .env = {{"TAHLOS_RECORD", "{dir}/link.gif"}},
+     .status = 1,
+     .err = "TAHLOS_RECORD: cannot open '{dir}/link.gif': Permission denied\n"},
+    {.what = "a state stream that may not be written",
+     .args = {"4", "t.bin", "init"},
+     .prepare =
+         [](const Folder& f) {
+           WriteWholeFile(f.Path("state.jsonl"), "{}\n");
+           ASSERT_EQ(chmod(f.Path("state.jsonl").c_str(), 0444), 0);
+         },
+     .env = {{"TAHLOS_STATE", "{dir}/state.jsonl"}},
+     .status = 1,
+     .err = "TAHLOS_STATE: cannot open '{dir}/state.jsonl': Permission denied\n"},
 };
 
 TEST(BadInput, FilesTheUserMayNotReadOrWrite) {
@@ -547,6 +600,61 @@ TEST(BadInput, FilesTheUserMayNotReadOrWrite) {
   for (const Case& c : kPermissionCases) RunCase(c, true);
 }
 
+// An output named by a file of root's in the user's own folder: the folder
+// would let a rename replace it, the file's owner says no.
+TEST(BadInput, OutputsOfAnotherOwnerInTheUsersFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  if (!test::OrdinaryUserCanRun(test::TahlosBinary())) GTEST_SKIP() << "the unprivileged user cannot reach the build's program";
+  for (const char* setting : {"TAHLOS_AUDIO", "TAHLOS_RECORD", "TAHLOS_STATE"}) {
+    Case c{.what = setting,
+           .args = {"4", "t.bin", "init"},
+           .env = {{setting, "{dir}/root.out"}},
+           .status = 1,
+           .err = std::string(setting) + ": cannot open '{dir}/root.out': Permission denied\n"};
+    c.after_handing = [](const Folder& f) { WriteWholeFile(f.Path("root.out"), "root's own"); };
+    RunCase(c, true);
+  }
+}
+
+
+// A gigabyte named as the tickets file or as its journal is read only as far
+// as a show can use it (its tickets; one byte more than a journal has), so
+// a run whose memory is far smaller goes on as with small files, with the
+// same lines.
+TEST(BadInput, FilesOfAGigabyteAreReadOnlyAsFarAsTheyAreUsed) {
+  const Folder folder;
+  WriteWholeFile(folder.Path("big.bin"), ValidTickets());
+  Sparse(folder.Path("big.bin"), kGigabyte);
+  // A journal's header (format 2, 100 bytes of contents), then nothing.
+  WriteWholeFile(folder.Path("big.bin.show"), std::string("TAHLOSJ\n\x02\0\0\0\x64\0\0\0", 16) + std::string(8, '\0'));
+  Sparse(folder.Path("big.bin.show"), kGigabyte);
+  const auto run = [&](std::optional<std::string> resume) {
+    test::RunOptions o;
+    o.cwd = folder.dir;
+    o.args = {"--as=" + std::to_string(512 << 20), test::TahlosBinary(), "4", "big.bin"};
+    o.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", "7"},
+             {"TAHLOS_TIMEOUT_MS", "60000"}, {"TAHLOS_DRIVE_D", folder.dir}, {"TAHLOS_RESUME", resume},
+             {"TAHLOS_INPUT", std::nullopt}, {"TAHLOS_JOURNAL", std::nullopt}, {"TAHLOS_CUELOG", std::nullopt},
+             {"TAHLOS_SHOTS", std::nullopt}, {"TAHLOS_RECORD", std::nullopt}};
+    return test::RunProgram("/usr/bin/prlimit", o);
+  };
+  const std::string journal_before = Snapshot(folder.dir)["big.bin.show"];
+  const test::RunResult torn = run(std::nullopt);
+  EXPECT_EQ(torn.status, 3) << torn.err;
+  EXPECT_EQ(torn.err, "Journal big.bin.show is too long (1073741700 bytes more than its 100); remove or rename it to "
+                      "start a new journal: not resumed, left as it is (this show keeps no journal)\nheadless timeout "
+                      "after 60000 ms (TAHLOS_TIMEOUT_MS)\n");
+  EXPECT_EQ(Snapshot(folder.dir)["big.bin.show"], journal_before);
+
+  // The show's own journal names the tickets it read, and a later run goes on with it.
+  fs::remove(folder.Path("big.bin.show"));
+  const test::RunResult journalled = run("no");
+  EXPECT_EQ(journalled.status, 3) << journalled.err;
+  ASSERT_TRUE(fs::exists(folder.Path("big.bin.show")));
+  const test::RunResult resumed = run("yes");
+  EXPECT_EQ(resumed.status, 3) << resumed.err;
+  EXPECT_EQ(resumed.err, "headless timeout after 60000 ms (TAHLOS_TIMEOUT_MS)\n") << "no journal line";
+}
 
 // Where a rename would not replace the file the user means, the new contents
 // are written into the file itself: the run ends as usual, the file (and any

@@ -278,17 +278,19 @@ TEST_F(ShowTrack, SameSeedSameBytesAndTheSameShowWithoutIt) {
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
-TEST_F(ShowTrack, AnUnwritableTrackIsOneLineAtTheEnd) {
+// A track that cannot be opened stops the program before the show (see the
+// bad input tests); one whose writing fails later ends nothing.
+TEST_F(ShowTrack, AFailedWriteIsOneLineAtTheEnd) {
   test::RunOptions options;
   options.cwd = dir_;
   options.args = {"3", "tickets.bin", "init"};
   options.env = {{"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", "1"},
                  {"TAHLOS_TIMEOUT_MS", "20000"}, {"TAHLOS_CUELOG", dir_ + "/cues.txt"},
-                 {"TAHLOS_AUDIO", dir_ + "/no/such/folder/show.wav"}};
+                 {"TAHLOS_AUDIO", "/dev/full"}};
   const test::RunResult run = test::RunProgram(test::TahlosBinary(), options);
   EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.err, "headless timeout after 20000 ms (TAHLOS_TIMEOUT_MS)\nTAHLOS_AUDIO: cannot write '" + dir_ +
-                         "/no/such/folder/show.wav': No such file or directory\n");
+  EXPECT_EQ(run.err, "headless timeout after 20000 ms (TAHLOS_TIMEOUT_MS)\nTAHLOS_AUDIO: cannot write '/dev/full': "
+                     "System error : No space left on device.\n");
   // The show went on to its timeout all the same.
   EXPECT_GT(ReadCueLog(dir_ + "/cues.txt").size(), 10u);
 }

@@ -1,5 +1,9 @@
 #include "platform/host/host.h"
 
+#include <chrono>
+
+#include "platform/io/durable.h"
+#include "platform/io/files.h"
 #include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
 #include "platform/host/headless_host.h"
@@ -15,6 +19,15 @@ namespace {
 BesideMaker& Maker() {
   static BesideMaker maker = nullptr;
   return maker;
+}
+
+// An output that cannot be written stops the program before the show, in one
+// line; what an earlier run killed in the middle of writing it left beside
+// it goes.
+void CheckOutput(const char* setting, const std::string& path) {
+  std::string why;
+  if (!CanWrite(path, why)) Fail(std::string(setting) + ": cannot open '" + path + "': " + why);
+  RemoveStaleTemporaries(FollowLinks(path));
 }
 
 std::unique_ptr<Host>& Installed() {
@@ -51,8 +64,12 @@ std::unique_ptr<Host> MakeHost() {
     host = MakeWindowHost(settings);
   }
   auto* base = dynamic_cast<HostBase*>(host.get());
-  if (base != nullptr && !settings.record.empty()) base->Record(settings.record);
+  if (base != nullptr && !settings.record.empty()) {
+    CheckOutput("TAHLOS_RECORD", settings.record);
+    base->Record(settings.record);
+  }
   if (base != nullptr && !settings.audio.empty()) {
+    CheckOutput("TAHLOS_AUDIO", settings.audio);
     base->AddPlayer(MakeTrackPlayer(settings.audio, base->Sounds(), settings.volume));
     base->NoteOutputFile({"TAHLOS_AUDIO", settings.audio});
   }

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +68,12 @@ std::optional<std::string> WriteDurably(const std::string& path, std::string_vie
 }
 
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why) {
+  uint64_t size = 0;
+  return ReadStart(path, SIZE_MAX, why, size);
+}
+
+std::optional<std::string> ReadStart(const std::string& path, size_t most, std::string& why, uint64_t& size) {
+  size = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     // A name that no file can have is no file either.
@@ -79,10 +87,11 @@ std::optional<std::string> ReadWhole(const std::string& path, std::string& why) 
     ::close(fd);
     return std::string();
   }
+  size = static_cast<uint64_t>(st.st_size);
   std::string bytes;
   char chunk[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+  while (bytes.size() < most) {
+    const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, most - bytes.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = SystemReason(errno);
@@ -115,8 +124,12 @@ void RemoveStaleTemporaries(const std::string& path) {
     const std::string_view name = e->d_name;
     if (name.size() != pattern.size() || !name.starts_with(prefix)) continue;
     const std::string full = dir + "/" + std::string(name);
+    const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // One another program is writing now is not left behind.
     struct stat st {};
-    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !TemporaryInUse(fd)) ::unlink(full.c_str());
+    ::close(fd);
   }
   ::closedir(d);
 }

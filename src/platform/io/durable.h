@@ -25,6 +25,9 @@ std::optional<std::string> WriteDurably(const std::string& path, std::string_vie
 // The whole file; nullopt when it does not exist (or no file can have that name). why gets the reason when
 // it exists but cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path, std::string& why);
+// The same, but no more than the file's first most bytes; size gets the
+// whole file's size.
+std::optional<std::string> ReadStart(const std::string& path, size_t most, std::string& why, uint64_t& size);
 
 // Whether path (through its symlinks) is a regular file or nothing at all.
 bool IsRegularOrMissing(const std::string& path);
@@ -32,8 +35,8 @@ bool IsRegularOrMissing(const std::string& path);
 // Removes path; true when it is gone (also when it was never there).
 bool RemoveFile(const std::string& path);
 
-// Removes the temporary files WriteDurably left for path when a program was
-// killed in the middle of a write.
+// Removes the temporary files a TempFile for path left when a program was
+// killed in the middle of a write (not one that is being written now).
 void RemoveStaleTemporaries(const std::string& path);
 
 // Writes the latest bytes for one file as WriteDurably does, on a thread of

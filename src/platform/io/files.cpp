@@ -31,6 +31,27 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+}  // namespace
+
+std::string FollowLinks(std::string path) {
+  // A device or a pipe is opened by the name given: a link to one, like
+  // /dev/stdout, may read as no path at all ("pipe:[...]").
+  struct stat end;
+  if (::stat(path.c_str(), &end) == 0 && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode)) return path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size() - 1);
+    if (n < 0) return path;
+    std::string target(buf.data(), static_cast<size_t>(n));
+    path = (!target.empty() && target[0] == '/') ? target : DirOf(path) + "/" + target;
+  }
+  return path;
+}
+
+namespace {
+
 // A file bind-mounted over its name sits on another device than its folder.
 bool IsMountedOver(const std::string& path, const struct stat& st) {
   struct stat folder;
@@ -62,19 +83,6 @@ void HoldStandardStreams() {
   }
 }
 
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
-    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size() - 1);
-    if (n < 0) return path;
-    std::string target(buf.data(), static_cast<size_t>(n));
-    path = (!target.empty() && target[0] == '/') ? target : DirOf(path) + "/" + target;
-  }
-  return path;
-}
-
 bool CanWrite(std::string_view name, std::string& why) {
   const std::string target = FollowLinks(HostPath(name));
   struct stat st;
@@ -89,6 +97,31 @@ bool CanWrite(std::string_view name, std::string& why) {
   }
   if (error != 0) why = SystemReason(error);
   return error == 0;
+}
+
+int OpenOutput(const std::string& path, TempFile& temp, int& error) {
+  const std::string target = FollowLinks(path);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  int fd = -1;
+  if (exists && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  } else if (exists && !S_ISREG(st.st_mode)) {
+    fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } else if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    // The folder's permission would let a rename replace a file its owner protected.
+  } else if (exists && (st.st_nlink > 1 || IsMountedOver(target, st))) {
+    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } else if (const int made = temp.Create(target, exists ? static_cast<mode_t>(st.st_mode & 07777) : NewFileMode());
+             made == 0) {
+    fd = temp.Fd();
+  } else if (exists && (made == EACCES || made == EPERM)) {  // a folder the user may not write
+    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } else {
+    errno = made;
+  }
+  error = fd < 0 ? errno : 0;
+  return fd;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -175,6 +208,14 @@ int BinFile::CreateReplacing(std::string_view name) {
     return Fails(error);
   }
   return 0;
+}
+
+int BinFile::UseStandardOutput() {
+  Discard();
+  name_ = "standard output";
+  writing_ = true;
+  fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  return fd_ < 0 ? Fails(errno) : 0;
 }
 
 int BinFile::OpenSpecial(const std::string& target, bool pipe) {

@@ -29,9 +29,20 @@ void HoldStandardStreams();
 // found out without touching it; when not, why says why.
 bool CanWrite(std::string_view name, std::string& why);
 
-// Follows a chain of symlinks to the path of the file at its end (which may
-// not exist yet); any other path comes back as it is.
+// The file a host path names at the end of its chain of symlinks (which may
+// not exist yet).
 std::string FollowLinks(std::string path);
+
+// Opens an output file that is written as it comes and should appear whole
+// at the end, by the rules of CreateReplacing below: a symlink is followed to
+// its file; a regular file (or a missing one) gets a temporary file beside it
+// in temp, with the file's permissions, for temp.Commit to rename over it;
+// a file the user may not write is refused (EACCES); a file a rename would
+// not replace (a second hard link, mounted over, a folder the user may not
+// write) is truncated and written into; a device or a pipe is written as
+// it is. Returns the descriptor to write to (temp's while temp.Active()), or
+// -1 with the system's error number in error.
+int OpenOutput(const std::string& path, TempFile& temp, int& error);
 
 // Whether two names (host paths) name the same file, existing or not.
 bool SameFile(const std::string& a, const std::string& b);
@@ -58,6 +69,9 @@ class BinFile {
   // as the bytes come; a named pipe that nobody reads is refused (ENXIO)
   // rather than waited for.
   int CreateReplacing(std::string_view name);
+  // Writes to the program's standard output, as it is (named "standard
+  // output" in failures).
+  int UseStandardOutput();
   bool IsOpen() const { return fd_ >= 0 || replacing_; }
   const std::string& Name() const { return name_; }
   const std::string& LastReason() const { return reason_; }

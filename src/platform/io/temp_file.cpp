@@ -1,6 +1,7 @@
 #include "platform/io/temp_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,10 +61,11 @@ mode_t NewFileMode() { return 0666 & ~kUmask; }
 
 int TempFile::Create(const std::string& target, mode_t mode) {
   Discard();
-  std::string name = TempNameFor(target);
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  {
+  do {
+    Forget();
+    std::string name = TempNameFor(target);
+    std::vector<char> buf(name.begin(), name.end());
+    buf.push_back('\0');
     TempFileInTheMaking making;
     if (making.Ending()) return EINTR;
     const int fd = ::mkostemp(buf.data(), O_CLOEXEC | O_NOFOLLOW);
@@ -72,7 +74,7 @@ int TempFile::Create(const std::string& target, mode_t mode) {
     path_ = buf.data();
     target_ = target;
     ticket_ = RememberTempFile(path_.c_str());
-  }
+  } while (!Held());
   if (::fchmod(fd_, mode) != 0) {
     const int error = errno;
     Discard();
@@ -80,6 +82,27 @@ int TempFile::Create(const std::string& target, mode_t mode) {
   }
   return 0;
 }
+
+bool TempFile::Held() {
+  lock_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (lock_ < 0 && errno != ENOENT) return true;  // a file no lock can be had on is simply not held
+  while (lock_ >= 0 && ::flock(lock_, LOCK_EX) != 0) {
+    if (errno != EINTR) return true;
+  }
+  // Taken for stale by another program before it was held: that program
+  // has removed it, and another is made.
+  struct stat made {}, locked {}, named {};
+  const bool ours = lock_ >= 0 && ::fstat(fd_, &made) == 0 && ::fstat(lock_, &locked) == 0 &&
+                    ::stat(path_.c_str(), &named) == 0 && made.st_ino == locked.st_ino &&
+                    made.st_ino == named.st_ino && made.st_dev == named.st_dev;
+  if (!ours) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  return ours;
+}
+
+bool TemporaryInUse(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) != 0; }
 
 int TempFile::ReleaseFd() {
   const int fd = fd_;
@@ -106,6 +129,8 @@ void TempFile::Discard() {
 }
 
 void TempFile::Forget() {
+  if (lock_ >= 0) ::close(lock_);
+  lock_ = -1;
   ForgetTempFile(ticket_);
   ticket_ = -1;
   path_.clear();

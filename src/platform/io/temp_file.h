@@ -3,6 +3,8 @@
 // through a symlink someone planted, and never longer than the longest name
 // the folder takes), which is renamed over the target at the end. Until then
 // a signal that ends the program removes it (platform/signals.h).
+// While it is in our care it is locked (flock), so another program's start
+// tells it from one a killed program left (RemoveStaleTemporaries).
 #pragma once
 
 #include <sys/types.h>
@@ -39,8 +41,11 @@ class TempFile {
 
  private:
   void Forget();
+  // Locks the file just made; false when it was removed meanwhile.
+  bool Held();
 
   int fd_ = -1;
+  int lock_ = -1;  // our own open of the file, locked while it is ours
   int ticket_ = -1;  // its place among the files a signal removes
   std::string path_;
   std::string target_;
@@ -60,6 +65,10 @@ std::string TempNameFor(const std::string& target, size_t name_max);
 std::string TempNameFor(const std::string& target);
 // The length of the unique part at the end of a temporary name.
 inline constexpr size_t kTempUniqueSize = 6;
+
+// Whether the temporary file open at fd is in some program's care (locked);
+// when not, fd holds its lock.
+bool TemporaryInUse(int fd);
 
 // The folder a path names its file in ("." for a bare name).
 std::string FolderOf(const std::string& path);

@@ -1,12 +1,16 @@
 #include "platform/record/recorder.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <type_traits>
+
+#include "platform/io/files.h"
+#include "platform/record/gif_tables.h"
 
 namespace tahlos {
 
@@ -17,6 +21,7 @@ constexpr int kPixelsOnScreen = kScreenW * kScreenH;
 constexpr int kMapSize = 32;
 constexpr int kTransparent = 16;
 constexpr uint32_t kMaxDelayCs = 65535;
+constexpr uint8_t kAnyColours = 255;
 
 struct Box {
   int x1 = kScreenW, y1 = kScreenH, x2 = -1, y2 = -1;
@@ -80,6 +85,17 @@ std::array<uint8_t, 16> PaletteOf(const Kernel& k) {
   return palette;
 }
 
+GifColours ColoursOf(const std::array<uint8_t, 16>& palette) {
+  GifColours colours{};
+  for (int i = 0; i < 16; ++i) {
+    const Rgb rgb = Kernel::EgaToRgb(palette[i]);
+    colours[3 * i] = rgb.r;
+    colours[3 * i + 1] = rgb.g;
+    colours[3 * i + 2] = rgb.b;
+  }
+  return colours;
+}
+
 ColorMapObject* MakeMap(const std::array<uint8_t, 16>& palette) {
   GifColorType colors[kMapSize] = {};
   for (int i = 0; i < 16; ++i) {
@@ -128,33 +144,28 @@ void Recorder::Abandon() {
 }
 
 void Recorder::Start(uint32_t now_ms, const Kernel& k) {
-  namespace fs = std::filesystem;
   started_ = true;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path_, ec);
-  if (fs::is_directory(status)) {
-    error_ = "cannot write '" + path_ + "': " + std::strerror(EISDIR);
-    return;
-  }
   // A device or a pipe is written as it is; a file appears whole at the end.
-  const bool direct = fs::exists(status) && !fs::is_regular_file(status);
-  if (direct) {
-    file_ = std::fopen(path_.c_str(), "wbe");
-  } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
-    errno = error;
-  } else if ((file_ = fdopen(temp_.Fd(), "wb")) != nullptr) {
-    temp_.ReleaseFd();
-  }
+  int error = 0;
+  const int fd = OpenOutput(path_, temp_, error);
+  if (fd >= 0 && (file_ = fdopen(fd, "wb")) == nullptr) error = errno;
   if (file_ == nullptr) {
-    error_ = "cannot write '" + path_ + "': " + std::strerror(errno);
+    if (fd >= 0 && !temp_.Active()) ::close(fd);
+    error_ = "cannot write '" + path_ + "': " + std::strerror(error);
     temp_.Discard();
     return;
+  }
+  if (temp_.Active()) {
+    temp_.ReleaseFd();
+  } else if (struct stat st {}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    written_into_ = FollowLinks(path_);
   }
   int gif_error = 0;
   gif_ = EGifOpen(this, RecorderWrite, &gif_error);
   if (!Check(gif_ ? GIF_OK : GIF_ERROR, "cannot start the GIF encoder")) return;
 
   global_ = PaletteOf(k);
+  palettes_ = {global_};
   EGifSetGifVersion(gif_, true);
   ColorMapObject* map = MakeMap(global_);
   const int put = EGifPutScreenDesc(gif_, kScreenW, kScreenH, 8, 0, map);
@@ -226,10 +237,83 @@ void Recorder::Emit(const Frame& frame, uint32_t until_ms) {
   // A longer stand than one frame can say goes on in empty frames.
   Frame rest{0, 0, 1, 1, {kTransparent}, global_, true, 0};
   for (delay -= std::min(delay, kMaxDelayCs); delay > 0 && !Failed(); delay -= std::min(delay, kMaxDelayCs))
-    PutFrame(rest, std::min(delay, kMaxDelayCs));
+    PutFrame(rest, std::min(delay, kMaxDelayCs), false);
 }
 
-void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs) {
+void Recorder::NoteColours(const Palette& palette, bool colours) {
+  if (!colours) {
+    frame_colours_.push_back(kAnyColours);
+    return;
+  }
+  const size_t known = static_cast<size_t>(std::find(palettes_.begin(), palettes_.end(), palette) - palettes_.begin());
+  if (known == kAnyColours) palettes_kept_ = false;
+  if (!palettes_kept_) return;
+  if (known == palettes_.size()) palettes_.push_back(palette);
+  frame_colours_.push_back(static_cast<uint8_t>(known));
+}
+
+namespace {
+
+bool CopyAll(std::FILE* in, std::FILE* out) {
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+    if (std::fwrite(chunk, 1, n, out) != n) return false;
+  return std::ferror(in) == 0;
+}
+
+}  // namespace
+
+bool Recorder::MoveGlobalTable() {
+  if (!palettes_kept_ || (!temp_.Active() && written_into_.empty())) return false;
+  std::vector<size_t> frames(palettes_.size());
+  for (uint8_t p : frame_colours_)
+    if (p != kAnyColours) ++frames[p];
+  size_t most = 0;
+  for (size_t p = 1; p < frames.size(); ++p)
+    if (frames[p] > frames[most]) most = p;
+  if (most == 0) return false;
+  std::vector<GifColours> tables;
+  for (const Palette& p : palettes_) tables.push_back(ColoursOf(p));
+  const auto move = [&](std::FILE* in, std::FILE* out) {
+    return MoveColourTables(in, out, tables[most], [&](size_t frame) -> const GifColours* {
+      const uint8_t p = frame < frame_colours_.size() ? frame_colours_[frame] : kAnyColours;
+      return p == kAnyColours || p == most ? nullptr : &tables[p];
+    });
+  };
+  if (!temp_.Active()) return RewriteInPlace(move);
+  struct stat st {};
+  TempFile moved;
+  if (::stat(temp_.Path().c_str(), &st) != 0 || moved.Create(temp_.Target(), st.st_mode & 07777) != 0) return false;
+  std::FILE* in = std::fopen(temp_.Path().c_str(), "rbe");
+  std::FILE* out = fdopen(moved.Fd(), "wb");
+  if (out != nullptr) moved.ReleaseFd();
+  bool ok = in != nullptr && out != nullptr && move(in, out);
+  if (in != nullptr) std::fclose(in);
+  if (out != nullptr && std::fclose(out) != 0) ok = false;
+  if (!ok || moved.Commit() != 0) return false;
+  temp_.Discard();
+  return true;
+}
+
+// The recording is copied aside and moved back into the file; should that
+// fail, the copy goes back as it was.
+bool Recorder::RewriteInPlace(const std::function<bool(std::FILE* in, std::FILE* out)>& move) {
+  std::FILE* copy = std::tmpfile();
+  std::FILE* file = std::fopen(written_into_.c_str(), "r+be");
+  const auto rewound = [&] { return std::fseek(copy, 0, SEEK_SET) == 0 && std::fseek(file, 0, SEEK_SET) == 0; };
+  const auto cut = [&] { return std::fflush(file) == 0 && ::ftruncate(fileno(file), std::ftell(file)) == 0; };
+  const bool copied = copy != nullptr && file != nullptr && CopyAll(file, copy) && rewound();
+  if (copied && !(move(copy, file) && cut()) && rewound()) {
+    CopyAll(copy, file);
+    cut();
+  }
+  if (copy != nullptr) std::fclose(copy);
+  if (file != nullptr) std::fclose(file);
+  return false;  // nothing to commit
+}
+
+void Recorder::PutFrame(const Frame& frame, uint32_t delay_cs, bool colours) {
+  NoteColours(frame.palette, colours);
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -274,7 +358,7 @@ bool Recorder::Close(uint32_t end_ms) {
   errno = 0;
   if (std::fclose(file_) != 0 && write_errno_ == 0) write_errno_ = errno != 0 ? errno : EIO;
   file_ = nullptr;
-  if (write_errno_ == 0 && temp_.Active()) write_errno_ = temp_.Commit();
+  if (write_errno_ == 0 && !MoveGlobalTable() && temp_.Active()) write_errno_ = temp_.Commit();
   if (write_errno_ != 0) {
     error_ = "cannot write '" + path_ + "': " + std::strerror(write_errno_);
     temp_.Discard();

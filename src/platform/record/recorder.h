@@ -4,13 +4,19 @@
 // changed and at least kMinFrameMs of clock time have passed since the last
 // one. Frames are encoded as they come and only their changed rectangle is
 // stored, unchanged pixels in it transparent, so memory stays at two screens
-// whatever the length of the show. The mouse cursor is not recorded.
+// (and a byte a frame) whatever the length of the show. The palette most
+// frames show is the global colour table, a frame with another has its own
+// (a file is copied so at the end, gif_tables.h, or rewritten so where it is
+// written into; a device or a pipe keeps the palette of the start as the
+// global table). The mouse cursor is not
+// recorded.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,13 +69,20 @@ class Recorder {
   void Start(uint32_t now_ms, const Kernel& k);
   void Capture(uint32_t at_ms, const Kernel& k);
   void Emit(const Frame& frame, uint32_t until_ms);
-  void PutFrame(const Frame& frame, uint32_t delay_cs);
+  // colours: whether the frame's pixels need its palette (an empty frame's do not).
+  void PutFrame(const Frame& frame, uint32_t delay_cs, bool colours = true);
+  void NoteColours(const Palette& palette, bool colours);
+  // The file written again with the palette most frames show as its global
+  // table; false (the file as it was) when that is the start's or it fails.
+  bool MoveGlobalTable();
+  bool RewriteInPlace(const std::function<bool(std::FILE* in, std::FILE* out)>& move);
   void Abandon();
   bool Check(int gif_result, const char* what);
   bool Close(uint32_t end_ms);
 
   std::string path_;
   TempFile temp_;  // what a file is written to until it is whole
+  std::string written_into_;  // or the regular file written into, by its path
   std::FILE* file_ = nullptr;
   GifFileType* gif_ = nullptr;
   int write_errno_ = 0;  // the system's reason for a failed write
@@ -78,6 +91,9 @@ class Recorder {
   std::string error_;
 
   Palette global_{};
+  std::vector<Palette> palettes_;      // the palettes frames showed, the first global_
+  std::vector<uint8_t> frame_colours_;  // each frame's among them, or kAnyColours
+  bool palettes_kept_ = true;          // false past as many palettes as a byte tells
   std::vector<uint8_t> shown_;  // what the GIF shows, as indices into shown_palette_
   Palette shown_palette_{};
   uint64_t seen_pixels_ = 0;    // the kernel's pixel count when shown_ was last compared

@@ -1,5 +1,7 @@
 #include "platform/runtime/settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +74,12 @@ void Fill(Settings& s, const ScriptFile& kind, std::string_view name, const std:
   s.*kind.field = text;
 }
 
+bool SameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
 // "a or b", "a, b or c".
 template <typename E>
 std::string Alternatives(std::span<const Named<E>> values) {
@@ -86,7 +94,7 @@ std::string Alternatives(std::span<const Named<E>> values) {
 template <typename Owner, typename E>
 void Fill(Owner& s, const Choice<Owner, E>& kind, std::string_view name, const std::string& text) {
   for (const Named<E>& value : kind.values) {
-    if (text == value.text) {
+    if (text == value.text || (kind.any_case && SameLetters(text, value.text))) {
       s.*kind.field = value.value;
       return;
     }

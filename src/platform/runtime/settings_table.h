@@ -59,9 +59,12 @@ template <typename Owner, typename E>
 struct Choice {
   E Owner::*field;
   std::span<const Named<E>> values;
+  bool any_case = false;  // "Letter" and "LETTER" are "letter" too
 };
 template <typename Owner, typename E, std::size_t N>
 Choice(E Owner::*, const Named<E> (&)[N]) -> Choice<Owner, E>;
+template <typename Owner, typename E, std::size_t N>
+Choice(E Owner::*, const Named<E> (&)[N], bool) -> Choice<Owner, E>;
 
 // How a row's value is written, and the field it fills.
 using SettingKind =
@@ -137,8 +140,8 @@ inline constexpr SettingRow kSettingsTable[] = {
                 "`tp70/`)"},
     {.name = "TAHLOS_LPT1",
      .kind = AnyText{&Settings::lpt1},
-     .default_value = "|lp -o raw",
-     .default_text = "`|lp -o raw`",
+     .default_value = "|lp",
+     .default_text = "`|lp`",
      .meaning = "printer: a file or device path (appended to) or `|command`"},
     {.name = "TAHLOS_RECORD",
      .kind = AnyText{&Settings::record},
@@ -201,9 +204,9 @@ inline constexpr SettingRow kSettingsTable[] = {
      .default_value = "window",
      .meaning = "`window` (SDL2) or `headless`"},
     {.name = "TAHLOS_PAPER",
-     .kind = Choice{&CardSettings::paper, kPapers},
+     .kind = Choice{&CardSettings::paper, kPapers, true},
      .default_value = "a4",
-     .meaning = "the cards (`tahlos-cards`): `a4` or `letter`"},
+     .meaning = "the cards (`tahlos-cards`): `a4` or `letter`, in any letter case"},
 };
 
 // A row's default as the README gives it.

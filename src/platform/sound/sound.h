@@ -26,10 +26,23 @@ class SoundPlayer {
 // The frame at which a cue named at clock time ms starts: round(ms * rate / 1000).
 inline uint64_t FrameAt(uint32_t clock_ms) { return (uint64_t{clock_ms} * kSoundRate + 500) / 1000; }
 
+// The most bytes a WAV file holds: the RIFF chunk's size, 32 bits, counts
+// all but the first 8.
+inline constexpr uint64_t kWavLargest = uint64_t{0xFFFFFFFF} + 8;
+// The frames of a track (16-bit mono PCM, its 44-byte header) in a file of
+// at most largest bytes.
+inline constexpr uint64_t kWavHeaderBytes = 44;
+constexpr uint64_t WavFramesThatFit(uint64_t largest) {
+  return largest < kWavHeaderBytes ? 0 : (largest - kWavHeaderBytes) / 2;
+}
+
 // Renders what would be heard, on the clock, into a WAV file (16-bit mono
 // PCM at kSoundRate), written beside the file and renamed into place at
-// Finish. A failure is one line on stderr at the end and ends nothing.
-std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume);
+// Finish. A failure is one line on stderr at the end and ends nothing; so is
+// a show longer than the file of at most largest bytes holds (13.5 hours
+// for a WAV file), whose track ends there.
+std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume,
+                                             uint64_t largest = kWavLargest);
 
 }  // namespace tahlos
 

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -9,6 +6,7 @@
 #include <utility>
 
 #include "platform/sound/sound.h"
+#include "platform/io/files.h"
 #include "platform/io/temp_file.h"
 #include "platform/runtime/halt.h"
 
@@ -18,8 +16,8 @@ namespace {
 
 class TrackPlayer final : public SoundPlayer {
  public:
-  TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume)
-      : path_(std::move(path)), library_(std::move(library)), mixer_(volume) {
+  TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume, uint64_t largest)
+      : path_(std::move(path)), library_(std::move(library)), mixer_(volume), last_frame_(WavFramesThatFit(largest)) {
     Open();
   }
   ~TrackPlayer() override {
@@ -27,6 +25,7 @@ class TrackPlayer final : public SoundPlayer {
   }
 
   void Cue(uint32_t clock_ms, std::string_view path) override {
+    if (file_ == nullptr) return;  // nothing more is heard
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
     const CueSound sound = library_->Find(path);
@@ -36,6 +35,12 @@ class TrackPlayer final : public SoundPlayer {
   void Finish(uint32_t clock_ms) override {
     RenderTo(FrameAt(clock_ms));
     Close();
+    if (error_.empty() && full_) {
+      const uint64_t seconds = last_frame_ / kSoundRate;
+      const auto two = [](uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+      Warn("TAHLOS_AUDIO: '" + path_ + "' ends at " + std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) +
+           ":" + two(seconds % 60) + ", the most a WAV file holds");
+    }
     if (!error_.empty()) Warn("TAHLOS_AUDIO: " + error_);
   }
 
@@ -47,19 +52,12 @@ class TrackPlayer final : public SoundPlayer {
   }
 
   // The bytes go to a new file of our own beside the target (never through
-  // a link someone put there); a target that is a device or a pipe is
-  // written in place.
+  // a link someone put there) by the rules of OpenOutput.
   void Open() {
-    struct stat st {};
-    int fd = -1;
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-    } else if (const int error = temp_.Create(path_, NewFileMode()); error != 0) {
-      errno = error;
-    } else {
-      fd = temp_.ReleaseFd();
-    }
-    if (fd < 0) return Fails("cannot write '" + path_ + "': " + std::strerror(errno));
+    int error = 0;
+    int fd = OpenOutput(path_, temp_, error);
+    if (temp_.Active()) fd = temp_.ReleaseFd();
+    if (fd < 0) return Fails("cannot write '" + path_ + "': " + std::strerror(error));
     SF_INFO info{};
     info.samplerate = kSoundRate;
     info.channels = 1;
@@ -70,14 +68,21 @@ class TrackPlayer final : public SoundPlayer {
     }
   }
 
+  // A track as long as the file holds is complete: it is closed there.
   void RenderTo(uint64_t frame) {
+    if (file_ == nullptr) return;
+    if (frame > last_frame_) {
+      full_ = true;
+      frame = last_frame_;
+    }
     std::array<int16_t, 4096> block{};
     while (mixer_.Position() < frame) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), frame - mixer_.Position()));
       mixer_.Render(block.data(), n);
-      if (file_ != nullptr && sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
-        Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
+      if (sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
+        return Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
     }
+    if (full_) Close();
   }
 
   void Close() {
@@ -94,13 +99,16 @@ class TrackPlayer final : public SoundPlayer {
   std::shared_ptr<CueLibrary> library_;
   Mixer mixer_;
   SNDFILE* file_ = nullptr;
+  const uint64_t last_frame_;  // the frames the file holds
+  bool full_ = false;
   std::string error_;
 };
 
 }  // namespace
 
-std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume) {
-  return std::make_unique<TrackPlayer>(std::move(path), std::move(library), volume);
+std::unique_ptr<SoundPlayer> MakeTrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume,
+                                             uint64_t largest) {
+  return std::make_unique<TrackPlayer>(std::move(path), std::move(library), volume, largest);
 }
 
 }  // namespace tahlos
