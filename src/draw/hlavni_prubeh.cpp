@@ -121,30 +121,6 @@ void Zastaveni(const StavPrubehu& p) {
   if (Pozorovatel() != nullptr) Pozorovatel()(p);
 }
 
-const StavPrubehu*& TahVPrace() {
-  static const StavPrubehu* p = nullptr;
-  return p;
-}
-
-void StopVTahu() { Zastaveni(*TahVPrace()); }
-
-// While a draw does its work (its figures, its bonus round), a stop in it is
-// a pause the audience sees after this draw: the observer is told there too,
-// so that a show ended in it goes on after this draw, not the one before.
-class StopyVTahu {
- public:
-  explicit StopyVTahu(const StavPrubehu& p) {
-    TahVPrace() = &p;
-    PozorujStopy(StopVTahu);
-  }
-  ~StopyVTahu() {
-    PozorujStopy(nullptr);
-    TahVPrace() = nullptr;
-  }
-  StopyVTahu(const StopyVTahu&) = delete;
-  StopyVTahu& operator=(const StopyVTahu&) = delete;
-};
-
 }  // namespace
 
 void PozorujTahy(PozorovatelTahu pozorovatel) { Pozorovatel() = pozorovatel; }
@@ -167,11 +143,8 @@ bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   PridejDoDesitky((p.Poc - 1) / 10 + 1, (p.Poc - 1) % 10 + 1, p.Cislo, Pis[p.Pismeno]);
   OhlasKouli(p.Pismeno, p.Cislo);
 
-  {
-    const StopyVTahu stopy(p);
-    ZjistiFigury(p.Poc, p.Pismeno, p.CekBinOld);
-    BonusovaKola(p.Poc, p.Cislo);
-  }
+  ZjistiFigury(p.Poc, p.Pismeno, p.CekBinOld);
+  BonusovaKola(p.Poc, p.Cislo);
   if (Bingo) {
     AbsolutniVitez();
     Zastaveni(p);

@@ -17,9 +17,7 @@ struct StavPrubehu {
 
 // The main loop's one stable point: the pause after a draw (and the last
 // pause, after the absolute winner), the draw's work all done. An observer
-// (the journal) is told there, and also at a stop the draw's work makes (a
-// die's award, the wheel's result), which the audience sees as this draw's
-// pause; it reads the show's state and changes nothing.
+// (the journal) is told there; it reads the show's state and changes nothing.
 using PozorovatelTahu = void (*)(const StavPrubehu&);
 void PozorujTahy(PozorovatelTahu pozorovatel);
 

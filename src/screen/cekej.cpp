@@ -58,14 +58,7 @@ void Pauza(int16_t& Stisk, int16_t& Hor, int16_t& Ver) {
   Stop(false);
 }
 
-PozorovatelStopu& Pozorovatel() {
-  static PozorovatelStopu pozorovatel = nullptr;
-  return pozorovatel;
-}
-
 }  // namespace
-
-void PozorujStopy(PozorovatelStopu pozorovatel) { Pozorovatel() = pozorovatel; }
 
 void CekejNeboZrychli(bool stuj, uint16_t JakDlouho) {
   uint16_t D = 0;
@@ -73,7 +66,6 @@ void CekejNeboZrychli(bool stuj, uint16_t JakDlouho) {
   for (;;) {
     ZjistiKurzor(Stisk, Hor, Ver);
     if (Stisk == Leve || stuj) {
-      if (Pozorovatel() != nullptr) Pozorovatel()();
       Pauza(Stisk, Hor, Ver);
       stuj = false;
     }

@@ -8,11 +8,6 @@ namespace tahlos {
 class Kernel;
 
 void CekejNeboZrychli(bool stuj, uint16_t JakDlouho);
-
-// Told as a stop begins, before the show waits in it: the main loop hands a
-// stop inside a draw (a die's award, the wheel's result) on to its observer.
-using PozorovatelStopu = void (*)();
-void PozorujStopy(PozorovatelStopu pozorovatel);
 void Stop(bool nakresli);
 void DoYouWantToQuit();
 

@@ -197,92 +197,9 @@ TEST(JournalEdges, ASecondShowOnTheSameTicketsStopsBeforeWritingAnything) {
 namespace tahlos::test {
 namespace {
 
-// The cue that ends the award of the first wheel of fortune or the first die
-// thrown: the stop that follows is that draw's pause.
-struct AwardEnd {
-  const char* round;
-  const char* opens;                     // the cue that opens it
-  bool (*in_award)(const std::string&);  // a cue of its award
-};
-
-bool WheelCue(const std::string& path) { return !IsLetterCue(path) && !path.ends_with("\\sndPOZOR.WAV"); }
-// The die's award: for each ticket its number, the face thrown, applause.
-bool DiceCue(const std::string& path) {
-  const std::string name = path.substr(path.rfind('\\') + 1);
-  if (name == "sndHOZENO.WAV" || name == "sndpotlesk.wav" || name == "sndLOSCISLO.WAV") return true;
-  const std::string number = name.substr(3, name.size() - 3 - 4);
-  return name.starts_with("snd") && name.ends_with(".WAV") && !number.empty() &&
-         number.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The index of the last cue of the n-th such award (from 1), or the size.
-size_t AwardEnds(const std::vector<Cue>& cues, const AwardEnd& round, int n) {
-  size_t last = 0;
-  for (int k = 0; k < n; ++k) {
-    last = FindCue(cues, k == 0 ? 0 : last + 1, round.opens);
-    if (last == cues.size()) return last;
-  }
-  while (last + 1 < cues.size() && round.in_award(cues[last + 1].path)) ++last;
-  return last;
-}
-
 long LetterCues(const std::vector<Cue>& cues, size_t to) {
   return std::count_if(cues.begin(), cues.begin() + static_cast<long>(to), [](const Cue& c) { return IsLetterCue(c.path); });
 }
-
-// Ctrl+Q and `a` the moment the award's last cue is named: the quit dialog
-// opens in the stop after it, unless the automatic operator's click has
-// already ended that stop (the keys then wait for a later one), so the first
-// few awards of the show are tried.
-TEST(JournalEdges, AQuitAtTheStopOfAWheelOrADieGoesOnAfterThatDraw) {
-  const AwardEnd rounds[] = {{"the wheel of fortune", "\\sndkolostes.WAV", WheelCue},
-                             {"a die", "\\sndKOSTKA.WAV", DiceCue}};
-  const ShowRun whole = Show(NewShowDir(20), 20, kSeed);
-  ASSERT_EQ(RunShow(whole).status, 0);
-  const std::vector<Cue> all = ReadCues(whole.dir + "/cues.txt");
-  const std::string tickets = ReadWholeFile(whole.dir + "/t.bin");
-  for (const AwardEnd& round : rounds) {
-    SCOPED_TRACE(round.round);
-    int quit_in_stop = 0;
-    for (int n = 1; n <= 6 && quit_in_stop < 2; ++n) {
-      const size_t last = AwardEnds(all, round, n);
-      if (last == all.size()) break;
-      SCOPED_TRACE("award " + std::to_string(n) + ", after " + all[last].path);
-      const std::string name = all[last].path.substr(all[last].path.rfind('\\'));
-      const auto nth = std::count_if(all.begin(), all.begin() + static_cast<long>(last) + 1,
-                                     [&](const Cue& c) { return c.path.ends_with(name); });
-      ShowRun quit = Show(MakeTempDir(), 20, kSeed);
-      WriteWholeFile(quit.dir + "/t.bin", tickets);
-      const std::string on = "on " + name + " " + std::to_string(nth);
-      WriteWholeFile(quit.dir + "/quit.txt", on + " key ctrl+q\n" + on + " key a\n");
-      quit.env = {{"TAHLOS_INPUT", quit.dir + "/quit.txt"}};
-      const RunResult q = RunShow(quit);
-      ASSERT_EQ(q.status, 0) << q.err;
-      if (ReadCues(quit.dir + "/cues.txt").size() != last + 1) continue;
-      ++quit_in_stop;
-      const std::optional<journal::Record> z = ReadJournal(JournalPath(quit.dir));
-      ASSERT_TRUE(z.has_value());
-      EXPECT_EQ(z->Draws(), LetterCues(all, last)) << "the journal holds the draw whose stop the audience saw";
-
-      // Taken up, the show goes on with the next draw.
-      quit.resume = "yes";
-      quit.env = {};
-      const RunResult r = RunShow(quit);
-      ASSERT_EQ(r.status, 0) << r.err;
-      const std::vector<Cue> after = ReadCues(quit.dir + "/cues.txt");
-      ASSERT_FALSE(after.empty());
-      EXPECT_TRUE(IsLetterCue(after.front().path)) << after.front().path;
-      EXPECT_LE(z->Draws() + LetterCues(after, after.size()), 100) << "no draw made twice";
-    }
-    EXPECT_GE(quit_in_stop, 1) << "no quit landed in the stop";
-  }
-}
-
-}  // namespace
-}  // namespace tahlos::test
-
-namespace tahlos::test {
-namespace {
 
 TEST(JournalEdges, AFailedWriteRemovesTheOlderJournal) {
   ShowRun run = Interrupted(5, kSeed);
