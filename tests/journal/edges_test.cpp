@@ -278,6 +278,8 @@ TEST(JournalEdges, AWriterThreadThatCannotStartLeavesTheShowWithoutAJournal) {
   ShowRun run = Show(NewShowDir(4), 4, kSeed);
   run.user = AsOrdinaryUser(run.dir);
   run.limits = {{RLIMIT_NPROC, 1}};  // the program itself, and no thread more
+  // The leak checker of a sanitizer build needs a thread of its own at the end.
+  run.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
   run.timeout_ms = 40000;
   const RunResult r = RunShow(run);
   EXPECT_EQ(r.status, 3) << r.err;
