@@ -1,8 +1,9 @@
-// The mixer's channels: the voice in naming order without lagging more than
-// 2 s, effects at once over it, the volume.
+// The mixer's channels: the voice's announcements in naming order, each
+// whole or not at all, effects at once over it, the volume.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,26 +64,100 @@ TEST(Mixer, ClipNamedInThePastStartsNow) {
   EXPECT_EQ(out[10], 0);
 }
 
-TEST(Mixer, BurstOfVoiceKeepsWithinTwoSeconds) {
-  Mixer mixer;
+// Where each numbered clip began, by its number.
+std::map<long, uint64_t> StartsOf(Mixer& mixer) {
+  std::map<long, uint64_t> starts;
+  for (const auto& [frame, k] : mixer.TakeStarts()) starts[k] = frame;
+  return starts;
+}
+
+TEST(Mixer, AnnouncementsAreSpokenWholeOrNotAtAll) {
+  using facts::Announce;
   const uint64_t ms = kSoundRate / 1000;
   const size_t word = 700 * ms;
-  // Named together: they would start at 0, 700, 1400, 2100 and 2100 ms; the
-  // last two would lag more than 2 s behind their naming.
-  std::vector<std::optional<uint64_t>> starts;
-  for (int i = 0; i < 5; ++i) starts.push_back(mixer.Play(Level(word, 0.25f), Channel::Voice, 0));
-  EXPECT_EQ(starts, (std::vector<std::optional<uint64_t>>{0, 700 * ms, 1400 * ms, std::nullopt, std::nullopt}));
-  EXPECT_EQ(mixer.DroppedVoice(), 2u);
-  // Named at 300 ms, a word starts at 2100 ms: 1800 ms late, within the rule.
-  EXPECT_EQ(mixer.Play(Level(word, 0.5f), Channel::Voice, 300 * ms), 2100 * ms);
-  // An effect is never held back.
-  EXPECT_EQ(mixer.Play(Level(word, 0.25f), Channel::Effects, 0), 0u);
-  const std::vector<int16_t> out = Take(mixer, 3000 * ms);
-  EXPECT_EQ(out[2099 * ms], kQuarter);
-  EXPECT_EQ(out[2100 * ms], 16384);
-  EXPECT_EQ(out[2800 * ms - 1], 16384);
-  EXPECT_EQ(out[2800 * ms], 0);
-  EXPECT_EQ(out[0], 2 * kQuarter);
+  struct Named {
+    Announce kind;  // Continues: a word of the one before
+    uint32_t at_ms;
+    bool taken;  // Open's answer, for an announcement
+  };
+  struct Case {
+    const char* what;
+    std::vector<Named> named;
+    std::vector<int> heard;  // which of the words began, in order
+  };
+  const Case cases[] = {
+      {"words follow one another",
+       {{Announce::Said, 0, true}, {Announce::Continues, 0, true}, {Announce::Said, 0, true}},
+       {0, 1, 2}},
+      {"a ball overtaken before it began goes whole",
+       {{Announce::Winner, 0, true},
+        {Announce::Ball, 100, true},
+        {Announce::Continues, 100, true},
+        {Announce::Ball, 500, true},
+        {Announce::Continues, 500, true}},
+       {0, 3, 4}},
+      {"a ball begun is said to its end",
+       {{Announce::Ball, 0, true}, {Announce::Continues, 0, true}, {Announce::Ball, 100, true}},
+       {0, 1, 2}},
+      {"winners wait however long",
+       {{Announce::Winner, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Winner, 0, true}},
+       {0, 1, 2, 3, 4}},
+      {"late: Pozor goes first, waiting or new",
+       {{Announce::Winner, 0, true},
+        {Announce::Expendable, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Winner, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Expendable, 10, false},
+        {Announce::Continues, 10, false}},
+       {0, 3, 4}},
+      {"a said one goes only when far too late",
+       {{Announce::Winner, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Said, 0, true},
+        {Announce::Continues, 0, true},
+        {Announce::Said, 0, false}},
+       {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    Mixer mixer;
+    std::vector<std::optional<long>> numbers;
+    for (const Named& n : c.named) {
+      Take(mixer, n.at_ms * ms - mixer.Position());  // on the clock, as a track is made
+      if (n.kind != Announce::Continues) {
+        EXPECT_EQ(mixer.Open(n.kind, n.at_ms * ms), n.taken) << c.what;
+      }
+      numbers.push_back(mixer.Play(Level(word, 0.25f), Channel::Voice, n.at_ms * ms));
+    }
+    Take(mixer, 6000 * ms - mixer.Position());
+    EXPECT_TRUE(mixer.Idle()) << c.what;
+    const std::map<long, uint64_t> starts = StartsOf(mixer);
+    std::vector<int> heard;
+    uint64_t last_end = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      if (!numbers[i] || !starts.contains(*numbers[i])) continue;
+      heard.push_back(static_cast<int>(i));
+      const uint64_t start = starts.at(*numbers[i]);
+      EXPECT_EQ(start, std::max<uint64_t>(last_end, c.named[i].at_ms * ms)) << c.what << ", word " << i;
+      last_end = start + word;
+    }
+    EXPECT_EQ(heard, c.heard) << c.what;
+  }
+}
+
+TEST(Mixer, EffectsAreNeverHeldBack) {
+  Mixer mixer;
+  const uint64_t ms = kSoundRate / 1000;
+  mixer.Open(facts::Announce::Winner, 0);
+  mixer.Play(Level(3000 * ms, 0.25f), Channel::Voice, 0);
+  const std::optional<long> effect = mixer.Play(Level(10 * ms, 0.25f), Channel::Effects, 100 * ms);
+  ASSERT_TRUE(effect);
+  Take(mixer, 200 * ms);
+  EXPECT_EQ(StartsOf(mixer).at(*effect), 100 * ms);
 }
 
 TEST(Mixer, VolumeScalesAndLoudSumsClip) {

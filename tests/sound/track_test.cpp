@@ -1,23 +1,29 @@
 // TAHLOS_AUDIO in the headless program: the track of a whole seeded show
 // holds every clip where the track's rule puts it, checked against the
 // clips' own files. A cue named at T ms starts at frame
-// round(T * 44100 / 1000); a word of the caller waits until the word before
-// it has ended and is dropped when it would start more than 2 s after it was
-// named; an effect starts at once, over the voice. A clip is heard whole at
-// TAHLOS_VOLUME, and where nothing plays the track is silent. The same seed
-// gives the same bytes, and the show is the same with the track as without.
+// round(T * 44100 / 1000). The caller speaks announcements (the show's facts
+// group its words) one word after another, each announcement whole or not at
+// all: a ball's call not begun when the next one is named is dropped; when
+// the voice is more than 1 s behind, "Pozor!" and repetitions are dropped,
+// those waiting first; contestants, results and titles are dropped when more
+// than 2 s late; winners always wait their turn. An effect starts at once,
+// over the voice. A clip is heard whole at TAHLOS_VOLUME, and where nothing
+// plays the track is silent. The same seed gives the same bytes, and the
+// show is the same with the track as without.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cue_names.h"
@@ -29,7 +35,6 @@ namespace {
 using test::Lower;
 
 constexpr int kRate = 44100;
-constexpr uint64_t kMaxVoiceLagFrames = 2 * kRate;  // a word may start up to 2 s late
 
 std::vector<float> ToneClip(int index, bool effect) {
   const int ms = effect ? 250 : 120 + (index % 9) * 23;
@@ -95,31 +100,121 @@ struct Heard {
 
 struct Placement {
   std::vector<Heard> heard;
-  int dropped = 0;  // words more than 2 s late
+  int dropped = 0;  // words of announcements dropped
 };
 
-// The rule, cue by cue in the log's order.
+// An announcement of the caller's as the rule keeps it: its words not yet said.
+struct Announcement {
+  facts::Announce kind;
+  std::deque<Heard> words;
+  bool begun = false;
+};
+
+// The caller by the rule: announcements one after another, each whole or
+// not at all.
+class Caller {
+ public:
+  explicit Caller(Placement& p) : p_(p) {}
+
+  // Every word that begins before this frame is said.
+  void SayUntil(uint64_t frame) {
+    while (!waiting_.empty()) {
+      Announcement& a = waiting_.front();
+      if (a.words.empty()) {
+        if (waiting_.size() == 1) return;
+        waiting_.pop_front();
+        continue;
+      }
+      Heard h = a.words.front();
+      const uint64_t start = std::max(voice_free_, h.start);
+      if (start >= frame) return;
+      h.waited = start > h.start;
+      h.start = start;
+      voice_free_ = h.End();
+      a.begun = true;
+      a.words.pop_front();
+      p_.heard.push_back(h);
+    }
+  }
+
+  // An announcement of this kind named at this frame: what waits for it to
+  // go goes, then it is taken or not.
+  void Open(facts::Announce kind, uint64_t named) {
+    using facts::Announce;
+    if (kind == Announce::Ball) DropWaiting(Announce::Ball);
+    if (FreeAt(named) > named + kShortFrames) DropWaiting(Announce::Expendable);
+    const uint64_t late = FreeAt(named) - named;
+    dropping_ = (kind == Announce::Expendable && late > kShortFrames) || (kind == Announce::Said && late > kLateFrames);
+    if (!dropping_) waiting_.push_back(Announcement{kind, {}, false});
+  }
+
+  void Say(const Heard& word) {
+    if (dropping_) {
+      ++p_.dropped;
+    } else {
+      if (waiting_.empty()) waiting_.push_back(Announcement{facts::Announce::Said, {}, false});
+      waiting_.back().words.push_back(word);
+    }
+  }
+
+ private:
+  static constexpr uint64_t kShortFrames = kRate;     // late: more than 1 s behind
+  static constexpr uint64_t kLateFrames = 2 * kRate;  // far too late: more than 2 s
+
+  uint64_t FreeAt(uint64_t now) const {
+    uint64_t free = std::max(voice_free_, now);
+    for (const Announcement& a : waiting_)
+      for (const Heard& w : a.words) free = std::max(free, w.start) + w.clip->size();
+    return free;
+  }
+
+  void DropWaiting(facts::Announce kind) {
+    std::erase_if(waiting_, [&](const Announcement& a) {
+      if (a.begun || a.kind != kind) return false;
+      p_.dropped += static_cast<int>(a.words.size());
+      return true;
+    });
+  }
+
+  Placement& p_;
+  std::deque<Announcement> waiting_;
+  uint64_t voice_free_ = 0;  // the frame at which the caller has said every word begun
+  bool dropping_ = false;    // the announcement open now was dropped
+};
+
+// The rule, cue by cue in the log's order. The show's facts group the
+// caller's words into announcements; an announcement opened by the same cue
+// as the one before is a repetition.
 Placement Place(const std::vector<std::pair<uint32_t, std::string>>& cues,
                 const std::map<std::string, std::vector<float>>& clips) {
   Placement p;
-  uint64_t voice_free = 0;  // the frame at which the caller has said everything so far
+  Caller caller(p);
+  std::string opened_by;
   for (const auto& [ms, path] : cues) {
+    const uint64_t named = (uint64_t{ms} * kRate + 500) / 1000;
+    caller.SayUntil(named);
+    const std::string exact = path.substr(std::string_view(facts::kCueFolder).size());
     const std::string name = Lower(path.substr(path.rfind('\\') + 1));
+    const bool effect = test::IsEffectName(name);
+    if (!effect) {
+      facts::Announce kind = facts::AnnouncementOf(exact, opened_by);
+      if (kind != facts::Announce::Continues) {
+        if (exact == opened_by && (kind == facts::Announce::Said || kind == facts::Announce::Expendable))
+          kind = facts::Announce::Expendable;
+        opened_by = exact;
+        caller.Open(kind, named);
+      }
+    }
     auto it = clips.find(name);
     if (it == clips.end()) continue;  // undecodable: silent
-    Heard h{name, ms, (uint64_t{ms} * kRate + 500) / 1000, &it->second, test::IsEffectName(name)};
-    if (!h.effect) {
-      const uint64_t named = h.start;
-      h.start = std::max(named, voice_free);
-      h.waited = h.start > named;
-      if (h.start - named > kMaxVoiceLagFrames) {
-        ++p.dropped;
-        continue;
-      }
-      voice_free = h.End();
+    const Heard h{name, ms, named, &it->second, effect};
+    if (effect) {
+      p.heard.push_back(h);
+    } else {
+      caller.Say(h);
     }
-    p.heard.push_back(h);
   }
+  caller.SayUntil(UINT64_MAX);
   return p;
 }
 

@@ -1,7 +1,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 
 #include "platform/sound/sound.h"
@@ -46,23 +45,15 @@ class DevicePlayer final : public SoundPlayer {
 
   void Cue(uint32_t /*clock_ms*/, std::string_view path) override {
     const CueSound sound = library_->Find(path);
-    if (!sound.clip) return;
     SDL_LockAudioDevice(device_);
-    const uint64_t now = mixer_.Position();
-    const std::optional<uint64_t> start = mixer_.Play(sound.clip, sound.channel, now);
+    const bool waits = sound.channel == Channel::Voice && mixer_.VoiceBusy();
+    const std::optional<long> k = announcer_.Play(mixer_, sound, path, mixer_.Position());
     const uint64_t dropped = mixer_.DroppedVoice();
-    const long k = ++started_clips_;
-    if (start) {
-      const auto later = [](uint64_t f, const std::pair<uint64_t, long>& e) { return f < e.first; };
-      starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), *start, later), {*start, k});
-    }
     SDL_UnlockAudioDevice(device_);
     if (!trace_) return;
-    if (!start) {
-      trace_("voice-dropped", static_cast<long>(dropped), 0);
-    } else {
-      trace_(*start == now ? "sound-named" : "sound-queued", k, 0);
-    }
+    if (dropped != traced_dropped_) trace_("voice-dropped", static_cast<long>(dropped), 0);
+    traced_dropped_ = dropped;
+    if (k) trace_(waits ? "sound-queued" : "sound-named", *k, 0);
   }
 
   void Finish(uint32_t /*clock_ms*/) override { Close(); }
@@ -73,11 +64,8 @@ class DevicePlayer final : public SoundPlayer {
     const size_t frames = static_cast<size_t>(len) / sizeof(int16_t);
     const uint64_t from = mixer_.Position();
     mixer_.Render(reinterpret_cast<int16_t*>(stream), frames);
-    while (!starts_.empty() && starts_.front().first < from + frames) {
-      const auto [frame, k] = starts_.front();
-      starts_.pop_front();
+    for (const auto& [frame, k] : mixer_.TakeStarts())
       if (trace_) trace_("sound-out", k, (std::max(frame, from) - from) * 1'000'000 / kSoundRate);
-    }
   }
 
   void Close() {
@@ -92,8 +80,8 @@ class DevicePlayer final : public SoundPlayer {
   SoundTrace trace_;
   SDL_AudioDeviceID device_ = 0;
   bool started_ = false;
-  long started_clips_ = 0;
-  std::deque<std::pair<uint64_t, long>> starts_;  // (frame, clip number), in the order they start
+  Announcer announcer_;
+  uint64_t traced_dropped_ = 0;
 };
 
 }  // namespace

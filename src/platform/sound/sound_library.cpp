@@ -60,6 +60,22 @@ Channel ChannelOf(std::string_view cue_path) {
   return facts::KindOf(cue_path.substr(folder.size())) == facts::CueKind::Effect ? Channel::Effects : Channel::Voice;
 }
 
+std::optional<long> Announcer::Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at) {
+  if (sound.channel == Channel::Voice) {
+    const std::string_view folder = facts::kCueFolder;
+    const std::string_view name = cue_path.starts_with(folder) ? cue_path.substr(folder.size()) : cue_path;
+    facts::Announce kind = facts::AnnouncementOf(name, opened_by_);
+    if (kind != facts::Announce::Continues) {
+      const bool again = name == opened_by_;
+      if (again && (kind == facts::Announce::Said || kind == facts::Announce::Expendable))
+        kind = facts::Announce::Expendable;
+      opened_by_ = name;
+    }
+    mixer.Open(kind, at);
+  }
+  return mixer.Play(sound.clip, sound.channel, at);
+}
+
 std::string FindNoCase(const std::string& dir, std::string_view name) {
   std::error_code ec;
   const std::filesystem::path exact = std::filesystem::path(dir) / std::string(name);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,19 @@ class CueLibrary {
   std::string pack_dir_;
   std::function<void(const std::string&)> note_;
   std::map<std::string, std::shared_ptr<const Clip>> decoded_;  // by host file; null = undecodable
+};
+
+// Hands one player's cues to its mixer, the caller's words grouped into
+// announcements by the show's facts (facts::AnnouncementOf). A cue that
+// opens an announcement with the same cue as the one before is a
+// repetition, expendable whatever it says.
+class Announcer {
+ public:
+  // The cue's clip named at frame `at`; what Mixer::Play returns.
+  std::optional<long> Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at);
+
+ private:
+  std::string opened_by_;  // the cue that opened the announcement open now
 };
 
 // The file name of a cue path (after its last backslash).

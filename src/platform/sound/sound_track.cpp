@@ -30,7 +30,7 @@ class TrackPlayer final : public SoundPlayer {
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
     const CueSound sound = library_->Find(path);
-    mixer_.Play(sound.clip, sound.channel, at);
+    announcer_.Play(mixer_, sound, path, at);
   }
 
   void Finish(uint32_t clock_ms) override {
@@ -75,6 +75,7 @@ class TrackPlayer final : public SoundPlayer {
     while (mixer_.Position() < frame) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), frame - mixer_.Position()));
       mixer_.Render(block.data(), n);
+      mixer_.TakeStarts();  // the track needs no word of when a clip began
       if (file_ != nullptr && sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
         Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
     }
@@ -93,6 +94,7 @@ class TrackPlayer final : public SoundPlayer {
   TempFile temp_;
   std::shared_ptr<CueLibrary> library_;
   Mixer mixer_;
+  Announcer announcer_;
   SNDFILE* file_ = nullptr;
   std::string error_;
 };
