@@ -2,6 +2,8 @@
 // whole or not at all, effects at once over it, the volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -36,17 +38,13 @@ constexpr int16_t kQuarter = 8192;  // round(0.25 * 32767)
 TEST(Mixer, VoiceSpeaksInOrderEffectsStartAtOnce) {
   Mixer mixer;
   mixer.Play(Level(100, 0.25f), Channel::Voice, 10);
-  mixer.Play(Level(50, 0.5f), Channel::Voice, 20);    // waits for the first word
-  mixer.Play(Level(30, 0.25f), Channel::Effects, 40);  // over the voice
-  mixer.Play(Level(30, 0.25f), Channel::Effects, 50);  // over the effect too
+  mixer.Play(Level(50, 0.5f), Channel::Voice, 20);     // waits for the first word
+  mixer.Play(Level(30, 0.0f), Channel::Effects, 40);  // over the voice
+  mixer.Play(Level(30, 0.0f), Channel::Effects, 50);  // over the effect too
   const std::vector<int16_t> out = Take(mixer, 200);
+  EXPECT_EQ(mixer.TakeStarts(), (std::vector<std::pair<uint64_t, long>>{{10, 1}, {40, 3}, {50, 4}, {110, 2}}));
   EXPECT_EQ(out[9], 0);
   EXPECT_EQ(out[10], kQuarter);
-  EXPECT_EQ(out[39], kQuarter);
-  EXPECT_EQ(out[40], 2 * kQuarter);
-  EXPECT_EQ(out[50], 24575);  // round(0.75 * 32767)
-  EXPECT_EQ(out[70], 2 * kQuarter);
-  EXPECT_EQ(out[80], kQuarter);
   EXPECT_EQ(out[109], kQuarter);
   EXPECT_EQ(out[110], 16384);  // the second word, right after the first
   EXPECT_EQ(out[159], 16384);
@@ -160,22 +158,58 @@ TEST(Mixer, EffectsAreNeverHeldBack) {
   EXPECT_EQ(StartsOf(mixer).at(*effect), 100 * ms);
 }
 
-TEST(Mixer, VolumeScalesAndLoudSumsClip) {
+TEST(Mixer, VolumeScalesAndTheLimiterHoldsLoudSumsBelowFullScale) {
   struct Case {
     int volume;
     float level;
     int copies;
     int16_t expected;
   };
+  // round(0.97 * 32767) = 31784: the limiter's ceiling.
   const Case cases[] = {
       {100, 0.5f, 1, 16384}, {80, 0.5f, 1, 13107}, {0, 0.9f, 1, 0},
-      {100, 0.75f, 2, 32767}, {100, -0.75f, 2, -32768},
+      {100, 0.75f, 2, 31784}, {100, -0.75f, 2, -31784}, {100, 0.3f, 5, 31784},
   };
   for (const Case& c : cases) {
     Mixer mixer(c.volume);
     for (int i = 0; i < c.copies; ++i) mixer.Play(Level(4, c.level), Channel::Effects, 0);
     EXPECT_EQ(Take(mixer, 4)[2], c.expected) << "volume " << c.volume << " level " << c.level;
   }
+  // After a loud moment the gain comes back: a quiet clip later is heard as it is.
+  Mixer mixer;
+  mixer.Play(Level(100, 0.9f), Channel::Effects, 0);
+  mixer.Play(Level(100, 0.9f), Channel::Effects, 0);
+  mixer.Play(Level(10, 0.5f), Channel::Effects, kSoundRate);
+  const std::vector<int16_t> out = Take(mixer, kSoundRate + 10);
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 31784);
+  EXPECT_EQ(out[kSoundRate + 5], 16384);
+}
+
+TEST(Mixer, EffectsDuckUnderTheVoiceWithoutAJump) {
+  const size_t ms = kSoundRate / 1000;
+  Mixer mixer;
+  mixer.Play(Level(1000 * ms, 0.5f), Channel::Effects, 0);
+  mixer.Open(facts::Announce::Said, 300 * ms);
+  mixer.Play(Level(300 * ms, 0.0f), Channel::Voice, 300 * ms);  // a silent word: only the effect is heard
+  const std::vector<int16_t> out = Take(mixer, 1000 * ms);
+  EXPECT_EQ(out[299 * ms], 16384);
+  EXPECT_EQ(out[320 * ms], std::lround(0.5 * Mixer::kDuckedGain * 32767));  // about 11 dB down
+  EXPECT_EQ(out[599 * ms], std::lround(0.5 * Mixer::kDuckedGain * 32767));
+  EXPECT_EQ(out[620 * ms], 16384);
+  int largest_step = 0;
+  for (size_t i = 1; i < out.size(); ++i) largest_step = std::max(largest_step, std::abs(out[i] - out[i - 1]));
+  EXPECT_LT(largest_step, 30);  // 10 ms ramps: no click
+}
+
+TEST(Mixer, AnEffectIsNotStartedAgainWithinItsFirst300Ms) {
+  const uint64_t ms = kSoundRate / 1000;
+  Mixer mixer;
+  const auto bell = Level(1000 * ms, 0.25f);
+  EXPECT_TRUE(mixer.Play(bell, Channel::Effects, 0));
+  const uint64_t repeat = uint64_t{Mixer::kRepeatMs} * kSoundRate / 1000;
+  EXPECT_FALSE(mixer.Play(bell, Channel::Effects, repeat - 1));
+  EXPECT_TRUE(mixer.Play(Level(10, 0.25f), Channel::Effects, 100 * ms));  // another effect
+  EXPECT_TRUE(mixer.Play(bell, Channel::Effects, repeat));
 }
 
 }  // namespace

@@ -67,8 +67,9 @@ std::optional<long> Mixer::Play(std::shared_ptr<const Clip> clip, Channel channe
   if (!clip || clip->samples.empty()) return std::nullopt;
   const uint64_t named = std::max(at, position_);
   if (channel == Channel::Effects) {
-    effects_.push_back(Playing{std::move(clip), named});
-    starts_.emplace_back(named, ++numbered_);
+    const auto again = [&](const Playing& p) { return p.clip == clip && named < p.start + Frames(kRepeatMs); };
+    if (std::any_of(effects_.begin(), effects_.end(), again)) return std::nullopt;
+    effects_.push_back(Playing{std::move(clip), named, ++numbered_});
     return numbered_;
   }
   if (open_dropped_) {
@@ -101,7 +102,7 @@ bool Mixer::StartNextWord(uint64_t from, uint64_t to) {
   if (!a.begun && a.kind == facts::Announce::Ball)
     tally_.longest_ball_wait = std::max(tally_.longest_ball_wait, start - a.named);
   a.begun = true;
-  speaking_ = Playing{std::move(a.words.front().clip), start};
+  speaking_ = Playing{std::move(a.words.front().clip), start, a.words.front().number};
   starts_.emplace_back(start, a.words.front().number);
   a.words.pop_front();
   return true;
@@ -111,6 +112,8 @@ void Mixer::RenderVoice(uint64_t to) {
   uint64_t from = position_;
   while (speaking_ || StartNextWord(from, to)) {
     MixInto(mix_, position_, *speaking_);
+    const uint64_t begin = std::max(position_, speaking_->start), end = std::min(to, speaking_->End());
+    std::fill(voice_on_.begin() + static_cast<long>(begin - position_), voice_on_.begin() + static_cast<long>(end - position_), 1);
     if (speaking_->End() > to) return;
     from = speaking_->End();
     speaking_.reset();
@@ -119,15 +122,36 @@ void Mixer::RenderVoice(uint64_t to) {
 
 void Mixer::Render(int16_t* out, size_t frames) {
   mix_.assign(frames, 0.0f);
+  effects_mix_.assign(frames, 0.0f);
+  voice_on_.assign(frames, 0);
   const uint64_t to = position_ + frames;
+  const size_t told = starts_.size();
   RenderVoice(to);
-  for (const Playing& p : effects_) MixInto(mix_, position_, p);
-  std::erase_if(effects_, [to](const Playing& p) { return p.End() <= to; });
-  for (size_t i = 0; i < frames; ++i) {
-    const long s = std::lround(mix_[i] * gain_ * 32767.0f);
-    out[i] = static_cast<int16_t>(std::clamp(s, -32768L, 32767L));
+  for (const Playing& p : effects_) {
+    MixInto(effects_mix_, position_, p);
+    if (p.start >= position_ && p.start < to) starts_.emplace_back(p.start, p.number);
   }
+  std::stable_sort(starts_.begin() + static_cast<long>(told), starts_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::erase_if(effects_, [to](const Playing& p) { return p.End() <= to; });
+  MixDown(out, frames);
   position_ = to;
+}
+
+// The voice, the effects ducked under it, at the volume, through the limiter.
+void Mixer::MixDown(int16_t* out, size_t frames) {
+  constexpr float kDuckStep = (1.0f - kDuckedGain) / kDuckRampFrames;
+  const float release = 1.0f / kLimiterReleaseFrames;
+  for (size_t i = 0; i < frames; ++i) {
+    const float target = voice_on_[i] ? kDuckedGain : 1.0f;
+    duck_ = duck_ > target ? std::max(target, duck_ - kDuckStep) : std::min(target, duck_ + kDuckStep);
+    const float level = (mix_[i] + effects_mix_[i] * duck_) * gain_;
+    limit_ += (1.0f - limit_) * release;
+    if (limit_ > 0.9999f) limit_ = 1.0f;
+    if (std::abs(level) * limit_ > kCeiling) limit_ = kCeiling / std::abs(level);
+    const long s = std::lround(level * limit_ * 32767.0f);
+    out[i] = static_cast<int16_t>(std::clamp(s, -32767L, 32767L));
+  }
 }
 
 }  // namespace tahlos

@@ -36,6 +36,17 @@ class Mixer {
   // Contestants, results and titles that would wait longer than this go.
   static constexpr uint32_t kMaxVoiceLagMs = 2000;
 
+  // While the voice speaks, effects are lowered by about 11 dB, going down
+  // and back up over 10 ms.
+  static constexpr float kDuckedGain = 0.28f;
+  static constexpr uint32_t kDuckRampFrames = kSoundRate / 100;
+  // An effect is not started again while its previous start is this recent.
+  static constexpr uint32_t kRepeatMs = 300;
+  // The mix at the volume is held below full scale: a peak above this is
+  // brought down at once, the gain returning over about 50 ms.
+  static constexpr float kCeiling = 0.97f;
+  static constexpr uint32_t kLimiterReleaseFrames = kSoundRate / 20;
+
   // Volume 0..100 scales everything.
   explicit Mixer(int volume = 100);
 
@@ -48,8 +59,8 @@ class Mixer {
   bool Open(facts::Announce kind, uint64_t at);
   // A clip named at frame `at` (a frame already rendered means the next
   // one): an effect starts then, a voice word is said in its turn. Returns
-  // the clip's number, none when there is nothing to play or the word's
-  // announcement was dropped. TakeStarts tells when each numbered clip began.
+  // the clip's number, none when there is nothing to play, the word's
+  // announcement was dropped, or the same effect began within kRepeatMs. TakeStarts tells when each numbered clip began.
   std::optional<long> Play(std::shared_ptr<const Clip> clip, Channel channel, uint64_t at);
   // The next `frames` frames as 16-bit samples.
   void Render(int16_t* out, size_t frames);
@@ -74,6 +85,7 @@ class Mixer {
   struct Playing {
     std::shared_ptr<const Clip> clip;
     uint64_t start = 0;
+    long number = 0;
     uint64_t End() const { return start + clip->samples.size(); }
   };
   struct Word {
@@ -93,6 +105,7 @@ class Mixer {
   void CountDropped(const Announcement& a);
   bool StartNextWord(uint64_t from, uint64_t to);
   void RenderVoice(uint64_t to);
+  void MixDown(int16_t* out, size_t frames);
 
   float gain_;
   uint64_t position_ = 0;
@@ -102,7 +115,10 @@ class Mixer {
   std::optional<Playing> speaking_;  // the voice's word now
   std::deque<Announcement> said_;    // the last one is open; words wait in order
   std::vector<Playing> effects_;
-  std::vector<float> mix_;
+  std::vector<float> mix_, effects_mix_;
+  std::vector<uint8_t> voice_on_;  // the voice sounds at this frame of the block
+  float duck_ = 1.0f;              // the effects' gain now
+  float limit_ = 1.0f;             // the limiter's gain now
   std::vector<std::pair<uint64_t, long>> starts_;
   Tally tally_;
 };
