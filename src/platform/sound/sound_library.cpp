@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -109,29 +111,101 @@ std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate) {
   return out;
 }
 
-std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+namespace {
+
+// A file's frames mixed down to mono, read block by block until its data
+// ends or the clip is as long as a clip may be: the header's frame count is
+// never trusted.
+std::shared_ptr<const Clip> ReadClip(SNDFILE* file, const SF_INFO& info, std::string& why) {
+  constexpr size_t kBlockFrames = 4096;
+  const int rate = info.samplerate, channels = info.channels;
+  // libsamplerate converts by a ratio of at most 256 either way.
+  if (rate < kSoundRate / 256 + 1 || rate > kSoundRate * 256) {
+    why = "a sample rate of " + std::to_string(rate) + " Hz";
+    return nullptr;
+  }
+  if (channels < 1 || channels > 256) {
+    why = std::to_string(channels) + " channels";
+    return nullptr;
+  }
+  const size_t most = size_t{kMaxClipSeconds} * static_cast<size_t>(rate);
+  std::vector<float> block(kBlockFrames * static_cast<size_t>(channels));
+  std::vector<float> mono;
+  while (mono.size() < most) {
+    const sf_count_t want = static_cast<sf_count_t>(std::min(kBlockFrames, most - mono.size()));
+    const sf_count_t got = sf_readf_float(file, block.data(), want);
+    if (got <= 0) break;
+    for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
+      float sum = 0;
+      for (int c = 0; c < channels; ++c) sum += block[f * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+      mono.push_back(sum / static_cast<float>(channels));
+    }
+  }
+  if (mono.empty()) {
+    why = "no sound in it";
+    return nullptr;
+  }
+  if (mono.size() == most && sf_readf_float(file, block.data(), 1) > 0)
+    why = "cut at " + std::to_string(kMaxClipSeconds) + " s";
+  auto clip = std::make_shared<Clip>();
+  clip->samples = rate == kSoundRate ? std::move(mono) : ToMixerRate(mono, rate);
+  if (clip->samples.empty()) {
+    why = "cannot bring it to " + std::to_string(kSoundRate) + " Hz";
+    return nullptr;
+  }
+  return clip;
+}
+
+// libsndfile reading from bytes in memory.
+struct Bytes {
+  std::span<const uint8_t> data;
+  sf_count_t at = 0;
+};
+
+sf_count_t BytesLength(void* user) { return static_cast<sf_count_t>(static_cast<Bytes*>(user)->data.size()); }
+
+sf_count_t BytesSeek(sf_count_t offset, int whence, void* user) {
+  Bytes& b = *static_cast<Bytes*>(user);
+  const sf_count_t size = static_cast<sf_count_t>(b.data.size());
+  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? b.at : size;
+  b.at = std::clamp<sf_count_t>(base + offset, 0, size);
+  return b.at;
+}
+
+sf_count_t BytesRead(void* out, sf_count_t count, void* user) {
+  Bytes& b = *static_cast<Bytes*>(user);
+  const sf_count_t n = std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(b.data.size()) - b.at);
+  std::copy_n(b.data.begin() + b.at, n, static_cast<uint8_t*>(out));
+  b.at += n;
+  return n;
+}
+
+sf_count_t NoWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t BytesTell(void* user) { return static_cast<Bytes*>(user)->at; }
+
+std::shared_ptr<const Clip> ReadAndClose(SNDFILE* file, const SF_INFO& info, std::string& why) {
   if (file == nullptr) {
     why = sf_strerror(nullptr);
     return nullptr;
   }
-  std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
+  std::shared_ptr<const Clip> clip = ReadClip(file, info, why);
   sf_close(file);
-  if (info.channels < 1 || info.samplerate < 1 || read < 0) {
-    why = "no sound in it";
-    return nullptr;
-  }
-  std::vector<float> mono(static_cast<size_t>(read));
-  for (size_t f = 0; f < mono.size(); ++f) {
-    float sum = 0;
-    for (int c = 0; c < info.channels; ++c) sum += frames[f * static_cast<size_t>(info.channels) + c];
-    mono[f] = sum / static_cast<float>(info.channels);
-  }
-  auto clip = std::make_shared<Clip>();
-  clip->samples = info.samplerate == kSoundRate ? std::move(mono) : ToMixerRate(mono, info.samplerate);
   return clip;
+}
+
+}  // namespace
+
+std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why) {
+  SF_INFO info{};
+  return ReadAndClose(sf_open(path.c_str(), SFM_READ, &info), info, why);
+}
+
+std::shared_ptr<const Clip> DecodeSoundBytes(std::span<const uint8_t> bytes, std::string& why) {
+  SF_VIRTUAL_IO io{BytesLength, BytesSeek, BytesRead, NoWrite, BytesTell};
+  Bytes b{bytes};
+  SF_INFO info{};
+  return ReadAndClose(sf_open_virtual(&io, SFM_READ, &info, &b), info, why);
 }
 
 CueLibrary::CueLibrary(std::string pack_dir, std::function<void(const std::string&)> note)
@@ -151,7 +225,7 @@ std::shared_ptr<const Clip> CueLibrary::Load(const std::string& file) {
   if (auto it = decoded_.find(file); it != decoded_.end()) return it->second;
   std::string why;
   std::shared_ptr<const Clip> clip = DecodeSoundFile(file, why);
-  if (!clip && note_) note_("cannot decode " + file + ": " + why);
+  if (note_ && !why.empty()) note_((clip ? "" : "cannot decode ") + file + ": " + why);
   decoded_.emplace(file, clip);
   return clip;
 }

@@ -5,10 +5,12 @@
 // mixer's rate by libsamplerate; each file is decoded once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +26,7 @@ struct CueSound {
 
 class CueLibrary {
  public:
-  // note receives one line for each file that cannot be decoded, once.
+  // note receives one line for each file that cannot be decoded or was cut, once.
   CueLibrary(std::string pack_dir, std::function<void(const std::string&)> note);
 
   CueSound Find(std::string_view cue_path);
@@ -66,8 +68,15 @@ std::string DefaultPackDir();
 // when that fails.
 std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate);
 
-// Decodes a sound file into a clip at kSoundRate, mixed down to mono.
-// Null with why set when it cannot be read.
+// The longest sound a file gives: a cue's, not a programme's.
+inline constexpr int kMaxClipSeconds = 60;
+
+// Decodes a sound file into a clip at kSoundRate, mixed down to mono, read
+// until its data ends (whatever its header says) and cut at kMaxClipSeconds.
+// Null with why set when it cannot be read or holds no sound; a clip with
+// why set when it was cut.
 std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why);
+// The same from the bytes of a file.
+std::shared_ptr<const Clip> DecodeSoundBytes(std::span<const uint8_t> bytes, std::string& why);
 
 }  // namespace tahlos
