@@ -105,9 +105,32 @@ Show PlayThrough(const std::vector<std::pair<uint32_t, std::string>>& cues, CueL
   return show;
 }
 
+TEST(Announcements, TheShowsFactsSayWhichCueOpensOne) {
+  struct Case {
+    const char* name;
+    const char* opened_by;  // the cue that opened the announcement open now
+    Announce kind;
+  };
+  const Case cases[] = {
+      {"B.WAV", "", Announce::Ball},          {"O.WAV", "1LINIE.WAV", Announce::Ball},
+      {"40.WAV", "B.WAV", Announce::Continues}, {"POZOR.WAV", "O.WAV", Announce::Expendable},
+      {"4ROHY.WAV", "POZOR.WAV", Announce::Winner}, {"LOSCISLO.WAV", "4ROHY.WAV", Announce::Continues},
+      {"KOSTKA.WAV", "POZOR.WAV", Announce::Winner}, {"HOZENO.WAV", "KOSTKA.WAV", Announce::Continues},
+      {"Absolut.wav", "", Announce::Winner},  {"soutezi.WAV", "G.WAV", Announce::Said},
+      {"a.WAV", "soutezi.WAV", Announce::Continues},
+      // The wheel: a number said its way belongs to a money result, or opens the doubling.
+      {"plus.wav", "bonus.wav", Announce::Said}, {"40.wav", "plus.wav", Announce::Continues},
+      {"3.wav", "plus.wav", Announce::Continues}, {"4.wav", "TocDal.wav", Announce::Said},
+      {"2xhotovo.wav", "4.wav", Announce::Continues}, {"dve.wav", "vorkan.WAV", Announce::Continues},
+      {"I", "", Announce::Continues},
+  };
+  for (const Case& c : cases) EXPECT_EQ(facts::AnnouncementOf(c.name, c.opened_by), c.kind) << c.name;
+}
+
 TEST(Announcements, ThirtyShowsKeepEveryWinnerAndAlmostEveryBall) {
   ASSERT_TRUE(std::filesystem::is_directory(kPack));
   CueLibrary pack(kPack, nullptr);
+  pack.WaitLoaded();
   const std::string dir = test::MakeTempDir();
   uint64_t balls = 0, balls_dropped = 0, winners = 0, longest_wait = 0, expendable_dropped = 0;
   for (int seed = 1; seed <= 30; ++seed) {

@@ -26,15 +26,15 @@ bool SameNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-// Maps a DOS path's folders onto the host, each name found without regard to
-// case; empty when a folder is missing.
-std::string HostFileNoCase(std::string_view cue_path) {
-  const std::string exact = HostPath(cue_path);
+// Maps a DOS path onto the host, each name found without regard to case;
+// empty when a part is missing.
+std::string HostNoCase(std::string_view dos_path) {
+  const std::string exact = HostPath(dos_path);
   std::error_code ec;
-  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  if (std::filesystem::exists(exact, ec)) return exact;
   const std::string root = HostPath("d:\\");
   std::string dir = root.empty() ? "." : root;
-  std::string_view rest = cue_path.substr(std::min<size_t>(cue_path.size(), 3));
+  std::string_view rest = dos_path.substr(std::min<size_t>(dos_path.size(), 3));
   while (!rest.empty()) {
     const size_t slash = rest.find_first_of("\\/");
     const std::string_view part = rest.substr(0, slash);
@@ -46,7 +46,27 @@ std::string HostFileNoCase(std::string_view cue_path) {
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }
-  return std::filesystem::is_regular_file(dir, ec) ? dir : std::string();
+  return dir;
+}
+
+std::string HostFileNoCase(std::string_view cue_path) {
+  const std::string file = HostNoCase(cue_path);
+  std::error_code ec;
+  return !file.empty() && std::filesystem::is_regular_file(file, ec) ? file : std::string();
+}
+
+// The files of a folder whose names begin with prefix (any case), by name.
+std::vector<std::string> FilesStarting(const std::string& dir, std::string_view prefix) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= prefix.size() && SameNoCase(std::string_view(name).substr(0, prefix.size()), prefix) &&
+        it->is_regular_file(ec))
+      files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace
@@ -209,25 +229,105 @@ std::shared_ptr<const Clip> DecodeSoundBytes(std::span<const uint8_t> bytes, std
 }
 
 CueLibrary::CueLibrary(std::string pack_dir, std::function<void(const std::string&)> note)
-    : pack_dir_(std::move(pack_dir)), note_(std::move(note)) {}
+    : pack_dir_(std::move(pack_dir)), note_(std::move(note)) {
+  // The operator's files first: they are the ones heard.
+  const std::string_view folder = facts::kCueFolder;
+  const size_t cut = folder.find_last_of('\\') + 1;
+  const std::string operator_dir = HostNoCase(folder.substr(0, cut));
+  if (!operator_dir.empty())
+    for (std::string& f : FilesStarting(operator_dir, folder.substr(cut))) to_read_.push_back(std::move(f));
+  if (!pack_dir_.empty())
+    for (std::string& f : FilesStarting(pack_dir_, "")) to_read_.push_back(std::move(f));
+  reading_ = !to_read_.empty();
+  loader_ = std::thread([this] { LoadAll(); });
+}
+
+CueLibrary::~CueLibrary() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  loader_.join();
+}
+
+void CueLibrary::LoadAll() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !to_read_.empty(); });
+    if (stop_) return;
+    const std::string file = to_read_.front();
+    to_read_.pop_front();
+    if (decoded_.contains(file)) {
+      reading_ = !to_read_.empty();
+      changed_.notify_all();
+      continue;
+    }
+    lock.unlock();
+    std::string why;
+    std::shared_ptr<const Clip> clip = DecodeSoundFile(file, why);
+    lock.lock();
+    if (!why.empty()) notes_.push_back((clip ? "" : "cannot decode ") + file + ": " + why);
+    if (clip && loaded_frames_ + clip->samples.size() > size_t{kMaxLoadedSeconds} * kSoundRate) {
+      notes_.push_back("no room for " + file + ": " + std::to_string(kMaxLoadedSeconds / 60) + " min of sound are read");
+      clip = nullptr;
+    }
+    if (clip) loaded_frames_ += clip->samples.size();
+    decoded_.emplace(file, std::move(clip));
+    reading_ = !to_read_.empty();
+    changed_.notify_all();
+  }
+}
+
+void CueLibrary::SayNotes() {
+  std::vector<std::string> notes;
+  {
+    std::lock_guard lock(mutex_);
+    notes.swap(notes_);
+  }
+  if (note_)
+    for (const std::string& line : notes) note_(line);
+}
+
+void CueLibrary::Note(std::string line) {
+  std::lock_guard lock(mutex_);
+  notes_.push_back(std::move(line));
+}
 
 CueSound CueLibrary::Find(std::string_view cue_path) {
-  const std::string_view name = CueFileName(cue_path);
+  SayNotes();
   CueSound sound;
   sound.channel = ChannelOf(cue_path);
-  std::string file = HostFileNoCase(cue_path);
-  if (file.empty() && !pack_dir_.empty()) file = FindNoCase(pack_dir_, name);
-  if (!file.empty()) sound.clip = Load(file);
+  sound.file = HostFileNoCase(cue_path);
+  if (sound.file.empty() && !pack_dir_.empty()) sound.file = FindNoCase(pack_dir_, CueFileName(cue_path));
+  if (sound.file.empty()) return sound;
+  std::lock_guard lock(mutex_);
+  if (const auto it = decoded_.find(sound.file); it != decoded_.end()) {
+    sound.clip = it->second;
+    return sound;
+  }
+  sound.loading = true;
+  if (std::find(to_read_.begin(), to_read_.end(), sound.file) == to_read_.end()) {
+    to_read_.push_back(sound.file);
+    reading_ = true;
+    changed_.notify_all();
+  }
   return sound;
 }
 
-std::shared_ptr<const Clip> CueLibrary::Load(const std::string& file) {
-  if (auto it = decoded_.find(file); it != decoded_.end()) return it->second;
-  std::string why;
-  std::shared_ptr<const Clip> clip = DecodeSoundFile(file, why);
-  if (note_ && !why.empty()) note_((clip ? "" : "cannot decode ") + file + ": " + why);
-  decoded_.emplace(file, clip);
-  return clip;
+std::optional<std::shared_ptr<const Clip>> CueLibrary::Loaded(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  const auto it = decoded_.find(file);
+  if (it == decoded_.end()) return std::nullopt;
+  return it->second;
+}
+
+void CueLibrary::WaitLoaded() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !reading_; });
+  }
+  SayNotes();
 }
 
 }  // namespace tahlos

@@ -21,6 +21,8 @@ class TrackPlayer final : public SoundPlayer {
   TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume)
       : path_(std::move(path)), library_(std::move(library)), mixer_(volume) {
     Open();
+    // The track is on the show's clock: every clip is there before the show begins.
+    library_->WaitLoaded();
   }
   ~TrackPlayer() override {
     if (file_ != nullptr) sf_close(file_);
@@ -29,7 +31,12 @@ class TrackPlayer final : public SoundPlayer {
   void Cue(uint32_t clock_ms, std::string_view path) override {
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
-    const CueSound sound = library_->Find(path);
+    CueSound sound = library_->Find(path);
+    if (sound.loading) {
+      // A file put there after the start: the track waits for it.
+      library_->WaitLoaded();
+      sound.clip = library_->Loaded(sound.file).value_or(nullptr);
+    }
     announcer_.Play(mixer_, sound, path, at);
   }
 
