@@ -48,18 +48,18 @@ struct Word {
 // What the caller says at each moment of the show.
 constexpr Word kWords[] = {
     {"b.wav", "bé"},
-    {"i.wav", "í"},
+    {"i.wav", "i"},  // a lone "í" or "ó" is read "dlouhé í"; "i" and "o" are said as the letters
     {"n.wav", "en"},
     {"g.wav", "gé"},
-    {"o.wav", "ó"},
+    {"o.wav", "o"},
     {"cekajici.wav", "Na bingo čekají"},
     {"pozor.wav", "Pozor!"},
     {"1linie.wav", "Jedna linie"},
     {"4rohy.wav", "Čtyři rohy"},
     {"2linie.wav", "Dvě linie"},
     {"sloupec.wav", "Sloupec"},
-    {"cen_kriz.wav", "Středový kříž"},
-    {"dia_kriz.wav", "Úhlopříčný kříž"},
+    {"cen_kriz.wav", "Centrovaný kříž"},  // the figures' names as the screen shows them
+    {"dia_kriz.wav", "Diagonální kříž"},
     {"mozaika.wav", "Mozaika"},
     {"kostka.wav", "Hrací kostka"},
     {"bingo.wav", "Bingo!"},
@@ -306,8 +306,13 @@ bool Write(const std::filesystem::path& path, const Samples& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--words") == 0) {
+    // What each word's file says, for a check of how espeak-ng reads it.
+    for (const Word& w : kWords) std::printf("%s\t%s\n", w.file, w.text);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tahlos_make_pack OUT_DIR\n");
+    std::fprintf(stderr, "usage: tahlos_make_pack OUT_DIR | --words\n");
     return 2;
   }
   const std::filesystem::path out = argv[1];
