@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <deque>
@@ -11,6 +12,10 @@
 namespace tahlos {
 
 namespace {
+
+// ALSA's own complaints (the lines "ALSA lib ...") while SDL looks for a
+// device: what matters is said once, as SDL's reason.
+void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...) {}
 
 class DevicePlayer final : public SoundPlayer {
  public:
@@ -25,6 +30,7 @@ class DevicePlayer final : public SoundPlayer {
   ~DevicePlayer() override { Close(); }
 
   bool Open(std::string& why) {
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = SDL_GetError();
       return false;
