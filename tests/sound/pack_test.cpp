@@ -1,7 +1,9 @@
 // The sound pack the build makes: a file with sound in it for every cue the
 // show can name, each ball's call short enough to end before the next ball,
-// the letters and figures said as the caller says them, the same bytes on
+// the letters and figures said as the caller says them, all at one
+// loudness, the same bytes on
 // every build, installed beside the program.
+#include <ebur128.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -129,6 +131,38 @@ TEST(SoundPack, TheLettersAndFiguresAreSaidAsTheCallerSaysThem) {
     phonemes.erase(0, phonemes.find_first_not_of(" \n"));
     phonemes.erase(phonemes.find_last_not_of(" \n") + 1);
     EXPECT_EQ(phonemes, c.phonemes) << c.file << " says \"" << text[c.file] << "\"";
+  }
+}
+
+// EBU R 128 integrated loudness (LUFS) of a clip heard over and over for a
+// second at least: a word is shorter than the measure's 400 ms blocks.
+double Loudness(const Wave& w) {
+  ebur128_state* st = ebur128_init(1, static_cast<unsigned long>(w.info.samplerate), EBUR128_MODE_I);
+  for (size_t fed = 0; fed < static_cast<size_t>(w.info.samplerate); fed += w.samples.size())
+    ebur128_add_frames_float(st, w.samples.data(), w.samples.size());
+  double lufs = -HUGE_VAL;
+  ebur128_loudness_global(st, &lufs);
+  ebur128_destroy(&st);
+  return lufs;
+}
+
+// Every word of the caller at -18 LUFS, every effect at -21, none peaking
+// above -1 dBFS: a word that would is as loud as its peak lets it be.
+TEST(SoundPack, EveryWordIsAsLoudAsTheNext) {
+  for (const std::string& name : test::AllCueNames()) {
+    const Wave w = PackFile(name);
+    ASSERT_FALSE(w.samples.empty()) << name;
+    float peak = 0;
+    for (float v : w.samples) peak = std::max(peak, std::fabs(v));
+    const double target = test::IsEffectName(name) ? -21.0 : -18.0;
+    const double lufs = Loudness(w);
+    EXPECT_LE(peak, 0.8901f) << name;
+    if (peak < 0.885f) {
+      EXPECT_NEAR(lufs, target, 0.3) << name;
+    } else {
+      EXPECT_LT(lufs, target + 0.3) << name;
+      EXPECT_GT(lufs, target - 6.0) << name << " is held far below the others by its peak";
+    }
   }
 }
 
