@@ -1,7 +1,7 @@
 // The cue library reads its files ahead on a thread of its own: once they
 // are read a cue's clip is there at once, a file put there later is read
-// when first asked for, and what cannot be read is said once, on the
-// thread that asks.
+// when first asked for, what cannot be read is said once, on the thread that
+// asks, and a file not named as a cue is left alone.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -31,6 +31,7 @@ TEST(CueLibrary, ReadsAheadAndSaysOnceWhatItCannotRead) {
   const std::string pack = test::MakeTempDir();
   WriteTone(pack + "/sndB.WAV", 100);
   test::WriteWholeFile(pack + "/sndbroken.wav", "RIFF no wave here");
+  test::WriteWholeFile(pack + "/sndVORKAN.WKS", "the show's own file beside its sounds: never read");
   std::vector<std::string> notes;
   const std::thread::id asker = std::this_thread::get_id();
   bool elsewhere = false;

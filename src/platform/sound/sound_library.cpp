@@ -55,14 +55,18 @@ std::string HostFileNoCase(std::string_view cue_path) {
   return !file.empty() && std::filesystem::is_regular_file(file, ec) ? file : std::string();
 }
 
-// The files of a folder whose names begin with prefix (any case), by name.
-std::vector<std::string> FilesStarting(const std::string& dir, std::string_view prefix) {
+// The files of a folder named as cues are: beginning with prefix and ending
+// in the cues' ".wav" (any case), by name. The show's other files beside
+// them are none of the sound's business.
+std::vector<std::string> CueFilesIn(const std::string& dir, std::string_view prefix) {
+  const std::string_view suffix = facts::kNumberSuffix;
   std::vector<std::string> files;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() >= prefix.size() && SameNoCase(std::string_view(name).substr(0, prefix.size()), prefix) &&
-        it->is_regular_file(ec))
+    const std::string_view n = name;
+    if (n.size() >= prefix.size() + suffix.size() && SameNoCase(n.substr(0, prefix.size()), prefix) &&
+        SameNoCase(n.substr(n.size() - suffix.size()), suffix) && it->is_regular_file(ec))
       files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());
@@ -235,9 +239,9 @@ CueLibrary::CueLibrary(std::string pack_dir, std::function<void(const std::strin
   const size_t cut = folder.find_last_of('\\') + 1;
   const std::string operator_dir = HostNoCase(folder.substr(0, cut));
   if (!operator_dir.empty())
-    for (std::string& f : FilesStarting(operator_dir, folder.substr(cut))) to_read_.push_back(std::move(f));
+    for (std::string& f : CueFilesIn(operator_dir, folder.substr(cut))) to_read_.push_back(std::move(f));
   if (!pack_dir_.empty())
-    for (std::string& f : FilesStarting(pack_dir_, "")) to_read_.push_back(std::move(f));
+    for (std::string& f : CueFilesIn(pack_dir_, "")) to_read_.push_back(std::move(f));
   reading_ = !to_read_.empty();
   loader_ = std::thread([this] { LoadAll(); });
 }
