@@ -83,10 +83,11 @@ class DevicePlayer final : public SoundPlayer {
       if (trace_) trace_("sound-out", k, (std::max(frame, from) - from) * 1'000'000 / kSoundRate);
   }
 
-  // With the device locked. The clip starts now; its trace line waits for
-  // the show's thread.
-  void Play(const CueSound& sound, std::string_view path) {
-    const bool waits = sound.channel == Channel::Voice && mixer_.VoiceBusy();
+  // With the device locked. The clip is handed to the mixer now; its trace
+  // line waits for the show's thread. A cue that waited for its file counts
+  // as queued.
+  void Play(const CueSound& sound, std::string_view path, bool waited = false) {
+    const bool waits = waited || (sound.channel == Channel::Voice && mixer_.VoiceBusy());
     if (const std::optional<long> k = announcer_.Play(mixer_, sound, path, mixer_.Position()))
       named_.emplace_back(waits ? "sound-queued" : "sound-named", *k);
   }
@@ -106,7 +107,7 @@ class DevicePlayer final : public SoundPlayer {
           late_.push_back(w.sound.file);  // silent, still a word of its announcement
         }
       }
-      Play(w.sound, w.path);
+      Play(w.sound, w.path, true);
       waiting_.pop_front();
     }
   }
