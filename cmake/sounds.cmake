@@ -2,10 +2,13 @@
 # show's effects, made at build time into sounds/ of the build tree, where
 # the program finds it beside itself; installed to share/tahlos/sounds.
 pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_check_modules(EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 
 add_executable(tahlos_make_pack tools/soundpack/make_pack.cpp)
-# It brings its words to the mixer's rate as the program does.
-target_link_libraries(tahlos_make_pack PRIVATE tahlos_platform PkgConfig::ESPEAK_NG PkgConfig::SNDFILE)
+# It brings its words to the mixer's rate as the program does, and every
+# sound to one loudness.
+target_link_libraries(tahlos_make_pack PRIVATE tahlos_platform PkgConfig::ESPEAK_NG PkgConfig::SNDFILE
+                      PkgConfig::EBUR128)
 
 set(TAHLOS_SOUND_PACK ${CMAKE_BINARY_DIR}/sounds)
 add_custom_command(

@@ -111,6 +111,59 @@ constexpr CueKind KindOf(std::string_view name) {
   return CueKind::Word;
 }
 
+// How the caller groups words into announcements, each spoken whole or not
+// at all: a cue that opens one says how much it matters; every other word
+// belongs to the announcement opened before it.
+enum class Announce : uint8_t {
+  Continues,   // a word of the announcement already open
+  Expendable,  // "Pozor!" and any repetition: the first to go when the voice is late
+  Said,        // contestants, results, titles: dropped only when far too late
+  Ball,        // a ball's call: dropped whole when a newer ball has overtaken it
+  Winner,      // a figure's or a die's winners, the absolute winner: never dropped
+};
+
+struct AnnouncementFact {
+  std::string_view name;
+  Announce opens;
+};
+
+// The cues that open an announcement by their name alone.
+inline constexpr auto kAnnouncementOpeners = std::to_array<AnnouncementFact>({
+    {kAttention, Announce::Expendable}, {kWaitingForBingo, Announce::Said},
+    {kOneLine, Announce::Winner},       {kFourCorners, Announce::Winner},
+    {kTwoLines, Announce::Winner},      {kColumn, Announce::Winner},
+    {kCentredCross, Announce::Winner},  {kDiagonalCross, Announce::Winner},
+    {kFullCard, Announce::Winner},      {kMosaic, Announce::Winner},
+    {kDice, Announce::Winner},          {kAbsoluteWinner, Announce::Winner},
+    {kPlays, Announce::Said},           {kNeverMind, Announce::Said},
+    {kSpinsOn, Announce::Said},         {kBonus, Announce::Said},
+    {kPlus, Announce::Said},            {kTitleVelmark, Announce::Said},
+    {kTitleGame, Announce::Said},       {kTitleAuthor, Announce::Said},
+    {kTitleVorkan, Announce::Said},     {kTitleEnjoy, Announce::Said},
+    {kCreditsEnd, Announce::Said},      {kCreditsGoodbye, Announce::Said},
+});
+
+// A ball's call opens with its letter.
+inline constexpr std::string_view kBallLetters = "BINGO";
+
+// What the cue of this name (after the cue folder) does to the
+// announcements, given the cue that opened the one still open. A letter
+// opens a ball's call; a number said the wheel's way belongs to a money
+// result (plus, amount, thousand, times, count) and otherwise opens the
+// doubling result (the factor, then "times the money").
+constexpr Announce AnnouncementOf(std::string_view name, std::string_view opened_by) {
+  const std::string_view ball_suffix = kNumberSuffix, wheel_suffix = kWheelNumberSuffix;
+  if (name.size() == 1 + ball_suffix.size() && name.ends_with(ball_suffix) &&
+      kBallLetters.find(name[0]) != std::string_view::npos)
+    return Announce::Ball;
+  if (name.size() > wheel_suffix.size() && name.ends_with(wheel_suffix) &&
+      name.substr(0, name.size() - wheel_suffix.size()).find_first_not_of("0123456789") == std::string_view::npos)
+    return opened_by == kPlus ? Announce::Continues : Announce::Said;
+  for (const AnnouncementFact& a : kAnnouncementOpeners)
+    if (a.name == name) return a.opens;
+  return Announce::Continues;
+}
+
 // --- waits (ms)
 
 inline constexpr uint16_t kWaitStepMs = 10;     // one step of the pacing wait (CekejNeboZrychli)

@@ -62,7 +62,7 @@ class Writer {
       Number(static_cast<uint32_t>(v.size()));
       for (const auto& e : v) Put(e);
     } else {
-      T::ForEachField(v, [this](const auto& field) { Put(field); });
+      T::ForEachField(v, [this](const auto& field) { this->Put(field); });
     }
   }
   std::string& Text() { return out_; }
@@ -116,7 +116,7 @@ class Reader {
       v.clear();
       for (uint32_t i = 0; ok_ && i < n; ++i) Get(v.emplace_back());
     } else {
-      T::ForEachField(v, [this](auto& field) { Get(field); });
+      T::ForEachField(v, [this](auto& field) { this->Get(field); });
     }
   }
   bool Ok() const { return ok_; }

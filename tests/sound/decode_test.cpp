@@ -4,6 +4,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,71 @@ TEST(DecodeSoundFile, WhatIsNoSoundSaysWhy) {
     std::string why;
     EXPECT_EQ(DecodeSoundFile(dir + "/" + name, why), nullptr) << name;
     EXPECT_FALSE(why.empty()) << name;
+  }
+}
+
+// Writes a file of n frames of a tone and gives its bytes.
+std::string ToneBytes(const std::string& path, int format, int rate, size_t frames) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (f == nullptr) return {};
+  std::vector<float> samples(frames);
+  for (size_t i = 0; i < frames; ++i) samples[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(frames));
+  sf_close(f);
+  return test::ReadWholeFile(path);
+}
+
+// A FLAC's STREAMINFO total samples (36 bits at byte 13 of the block, which
+// follows "fLaC" and the block's 4-byte header).
+std::string WithFlacTotal(std::string flac, uint64_t total) {
+  const size_t at = 8 + 13;
+  flac[at] = static_cast<char>((flac[at] & 0xF0) | static_cast<char>((total >> 32) & 0x0F));
+  for (int i = 0; i < 4; ++i) flac[at + 1 + i] = static_cast<char>((total >> (24 - 8 * i)) & 0xFF);
+  return flac;
+}
+
+// A WAV's data chunk size (at byte 40 of a plain 44-byte header).
+std::string WithWavDataSize(std::string wav, uint32_t size) {
+  for (int i = 0; i < 4; ++i) wav[40 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return wav;
+}
+
+TEST(DecodeSoundFile, AHeaderIsNeverTrustedForTheLength) {
+  const std::string dir = test::MakeTempDir();
+  const std::string flac = ToneBytes(dir + "/t.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 22050);
+  const std::string wav = ToneBytes(dir + "/t.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 22050);
+  ASSERT_EQ(wav.substr(36, 4), "data");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t frames;    // what is heard, 0: nothing
+    const char* why;  // what is said of it
+  };
+  const Case cases[] = {
+      {"total samples unknown.flac", WithFlacTotal(flac, 0), 22050, ""},
+      {"2^32 frames.flac", WithFlacTotal(flac, uint64_t{1} << 32), 22050, ""},
+      {"data size past the end.wav", WithWavDataSize(wav, 0xFFFFFFF0u), 22050, ""},
+      {"data size 0.wav", WithWavDataSize(wav, 0), 0, "no sound in it"},
+      {"one hertz.wav", ToneBytes(dir + "/1.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 10), 0, "a sample rate of 1 Hz"},
+      {"61 seconds.wav", ToneBytes(dir + "/61.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 61 * 44100),
+       size_t{kMaxClipSeconds} * 44100, "cut at 60 s"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    test::WriteWholeFile(path, c.bytes);
+    std::string why;
+    const auto clip = DecodeSoundFile(path, why);
+    EXPECT_EQ(clip ? clip->samples.size() : 0, c.frames) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+    // The same from the bytes themselves.
+    std::string bytes_why;
+    const auto from_bytes = DecodeSoundBytes(
+        std::span(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), bytes_why);
+    EXPECT_EQ(from_bytes ? from_bytes->samples.size() : 0, c.frames) << c.name;
   }
 }
 

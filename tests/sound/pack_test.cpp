@@ -1,12 +1,19 @@
 // The sound pack the build makes: a file with sound in it for every cue the
 // show can name, each ball's call short enough to end before the next ball,
-// the same bytes on every build, installed beside the program.
+// the letters and figures said as the caller says them, all at one
+// loudness, the same bytes on
+// every build, installed beside the program.
+#include <ebur128.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +84,85 @@ TEST(SoundPack, EachBallIsCalledBeforeTheNextOneRises) {
     double ms = 0;
     for (const std::string& w : words) ms += PackFile(w).Ms();
     EXPECT_LT(ms, 1250) << "ball " << n;
+  }
+}
+
+// A program found on PATH, empty when there is none.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (size_t from = 0; from <= dirs.size();) {
+    const size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::string candidate = dirs.substr(from, to - from) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+// How espeak-ng's Czech voice reads each word's text, as phonemes: the
+// letters as a caller names them (never "dlouhé í"), the figures as the
+// screen names them.
+TEST(SoundPack, TheLettersAndFiguresAreSaidAsTheCallerSaysThem) {
+  const std::string espeak = OnPath("espeak-ng");
+  ASSERT_FALSE(espeak.empty()) << "espeak-ng is not on PATH";
+  test::RunOptions words;
+  words.args = {"--words"};
+  const test::RunResult listed = test::RunProgram(TAHLOS_MAKE_PACK, words);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::map<std::string, std::string> text;
+  std::istringstream in(listed.out);
+  for (std::string line; std::getline(in, line);) text[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+  struct Case {
+    const char* file;
+    const char* phonemes;
+  };
+  const Case cases[] = {
+      {"b.wav", "b'e:"}, {"i.wav", "'i:"}, {"n.wav", "'en"}, {"g.wav", "g'e:"}, {"o.wav", "'o:"},
+      {"cen_kriz.wav", "ts'entRov,ani: kR^'i:S"}, {"dia_kriz.wav", "d'ijag,ona:ln^i: kR^'i:S"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(text.contains(c.file)) << c.file;
+    test::RunOptions say;
+    say.args = {"-v", "cs", "-x", "-q", text[c.file]};
+    const test::RunResult read = test::RunProgram(espeak, say);
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::string phonemes = read.out;
+    phonemes.erase(0, phonemes.find_first_not_of(" \n"));
+    phonemes.erase(phonemes.find_last_not_of(" \n") + 1);
+    EXPECT_EQ(phonemes, c.phonemes) << c.file << " says \"" << text[c.file] << "\"";
+  }
+}
+
+// EBU R 128 integrated loudness (LUFS) of a clip heard over and over for a
+// second at least: a word is shorter than the measure's 400 ms blocks.
+double Loudness(const Wave& w) {
+  ebur128_state* st = ebur128_init(1, static_cast<unsigned long>(w.info.samplerate), EBUR128_MODE_I);
+  for (size_t fed = 0; fed < static_cast<size_t>(w.info.samplerate); fed += w.samples.size())
+    ebur128_add_frames_float(st, w.samples.data(), w.samples.size());
+  double lufs = -HUGE_VAL;
+  ebur128_loudness_global(st, &lufs);
+  ebur128_destroy(&st);
+  return lufs;
+}
+
+// Every word of the caller at -18 LUFS, every effect at -21, none peaking
+// above -1 dBFS: a word that would is as loud as its peak lets it be.
+TEST(SoundPack, EveryWordIsAsLoudAsTheNext) {
+  for (const std::string& name : test::AllCueNames()) {
+    const Wave w = PackFile(name);
+    ASSERT_FALSE(w.samples.empty()) << name;
+    float peak = 0;
+    for (float v : w.samples) peak = std::max(peak, std::fabs(v));
+    const double target = test::IsEffectName(name) ? -21.0 : -18.0;
+    const double lufs = Loudness(w);
+    EXPECT_LE(peak, 0.8901f) << name;
+    if (peak < 0.885f) {
+      EXPECT_NEAR(lufs, target, 0.3) << name;
+    } else {
+      EXPECT_LT(lufs, target + 0.3) << name;
+      EXPECT_GT(lufs, target - 6.0) << name << " is held far below the others by its peak";
+    }
   }
 }
 

@@ -1,23 +1,30 @@
 // TAHLOS_AUDIO in the headless program: the track of a whole seeded show
 // holds every clip where the track's rule puts it, checked against the
 // clips' own files. A cue named at T ms starts at frame
-// round(T * 44100 / 1000); a word of the caller waits until the word before
-// it has ended and is dropped when it would start more than 2 s after it was
-// named; an effect starts at once, over the voice. A clip is heard whole at
-// TAHLOS_VOLUME, and where nothing plays the track is silent. The same seed
-// gives the same bytes, and the show is the same with the track as without.
+// round(T * 44100 / 1000). The caller speaks announcements (the show's facts
+// group its words) one word after another, each announcement whole or not at
+// all: a ball's call not begun when the next one is named is dropped; when
+// the voice is more than 1 s behind, "Pozor!" and repetitions are dropped,
+// those waiting first; contestants, results and titles are dropped when more
+// than 2 s late; winners always wait their turn. An effect starts at once,
+// over the voice, lowered while the voice speaks, and not again while its
+// last copy is in its first 300 ms. A clip is heard whole at TAHLOS_VOLUME, and where nothing
+// plays the track is silent. The same seed gives the same bytes, and the
+// show is the same with the track as without.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cue_names.h"
@@ -29,7 +36,6 @@ namespace {
 using test::Lower;
 
 constexpr int kRate = 44100;
-constexpr uint64_t kMaxVoiceLagFrames = 2 * kRate;  // a word may start up to 2 s late
 
 std::vector<float> ToneClip(int index, bool effect) {
   const int ms = effect ? 250 : 120 + (index % 9) * 23;
@@ -95,31 +101,130 @@ struct Heard {
 
 struct Placement {
   std::vector<Heard> heard;
-  int dropped = 0;  // words more than 2 s late
+  int dropped = 0;  // words of announcements dropped
+  int repeats = 0;  // effects not started again so soon
 };
 
-// The rule, cue by cue in the log's order.
+// An announcement of the caller's as the rule keeps it: its words not yet said.
+struct Announcement {
+  facts::Announce kind;
+  std::deque<Heard> words;
+  bool begun = false;
+};
+
+// The caller by the rule: announcements one after another, each whole or
+// not at all.
+class Caller {
+ public:
+  explicit Caller(Placement& p) : p_(p) {}
+
+  // Every word that begins before this frame is said.
+  void SayUntil(uint64_t frame) {
+    while (!waiting_.empty()) {
+      Announcement& a = waiting_.front();
+      if (a.words.empty()) {
+        if (waiting_.size() == 1) return;
+        waiting_.pop_front();
+        continue;
+      }
+      Heard h = a.words.front();
+      const uint64_t start = std::max(voice_free_, h.start);
+      if (start >= frame) return;
+      h.waited = start > h.start;
+      h.start = start;
+      voice_free_ = h.End();
+      a.begun = true;
+      a.words.pop_front();
+      p_.heard.push_back(h);
+    }
+  }
+
+  // An announcement of this kind named at this frame: what waits for it to
+  // go goes, then it is taken or not.
+  void Open(facts::Announce kind, uint64_t named) {
+    using facts::Announce;
+    if (kind == Announce::Ball) DropWaiting(Announce::Ball);
+    if (FreeAt(named) > named + kShortFrames) DropWaiting(Announce::Expendable);
+    const uint64_t late = FreeAt(named) - named;
+    dropping_ = (kind == Announce::Expendable && late > kShortFrames) || (kind == Announce::Said && late > kLateFrames);
+    if (!dropping_) waiting_.push_back(Announcement{kind, {}, false});
+  }
+
+  void Say(const Heard& word) {
+    if (dropping_) {
+      ++p_.dropped;
+    } else {
+      if (waiting_.empty()) waiting_.push_back(Announcement{facts::Announce::Said, {}, false});
+      waiting_.back().words.push_back(word);
+    }
+  }
+
+ private:
+  static constexpr uint64_t kShortFrames = kRate;     // late: more than 1 s behind
+  static constexpr uint64_t kLateFrames = 2 * kRate;  // far too late: more than 2 s
+
+  uint64_t FreeAt(uint64_t now) const {
+    uint64_t free = std::max(voice_free_, now);
+    for (const Announcement& a : waiting_)
+      for (const Heard& w : a.words) free = std::max(free, w.start) + w.clip->size();
+    return free;
+  }
+
+  void DropWaiting(facts::Announce kind) {
+    std::erase_if(waiting_, [&](const Announcement& a) {
+      if (a.begun || a.kind != kind) return false;
+      p_.dropped += static_cast<int>(a.words.size());
+      return true;
+    });
+  }
+
+  Placement& p_;
+  std::deque<Announcement> waiting_;
+  uint64_t voice_free_ = 0;  // the frame at which the caller has said every word begun
+  bool dropping_ = false;    // the announcement open now was dropped
+};
+
+// The rule, cue by cue in the log's order. The show's facts group the
+// caller's words into announcements; an announcement opened by the same cue
+// as the one before is a repetition.
 Placement Place(const std::vector<std::pair<uint32_t, std::string>>& cues,
                 const std::map<std::string, std::vector<float>>& clips) {
   Placement p;
-  uint64_t voice_free = 0;  // the frame at which the caller has said everything so far
+  Caller caller(p);
+  std::string opened_by;
+  std::map<std::string, uint64_t> last_effect;  // the frame each effect last began
   for (const auto& [ms, path] : cues) {
+    const uint64_t named = (uint64_t{ms} * kRate + 500) / 1000;
+    caller.SayUntil(named);
+    const std::string exact = path.substr(std::string_view(facts::kCueFolder).size());
     const std::string name = Lower(path.substr(path.rfind('\\') + 1));
+    const bool effect = test::IsEffectName(name);
+    if (!effect) {
+      facts::Announce kind = facts::AnnouncementOf(exact, opened_by);
+      if (kind != facts::Announce::Continues) {
+        if (exact == opened_by && (kind == facts::Announce::Said || kind == facts::Announce::Expendable))
+          kind = facts::Announce::Expendable;
+        opened_by = exact;
+        caller.Open(kind, named);
+      }
+    }
     auto it = clips.find(name);
     if (it == clips.end()) continue;  // undecodable: silent
-    Heard h{name, ms, (uint64_t{ms} * kRate + 500) / 1000, &it->second, test::IsEffectName(name)};
-    if (!h.effect) {
-      const uint64_t named = h.start;
-      h.start = std::max(named, voice_free);
-      h.waited = h.start > named;
-      if (h.start - named > kMaxVoiceLagFrames) {
-        ++p.dropped;
+    const Heard h{name, ms, named, &it->second, effect};
+    if (effect) {
+      // Not again while its last copy plays its first 300 ms.
+      const auto last = last_effect.find(name);
+      if (last != last_effect.end() && named < last->second + std::min<uint64_t>(3 * kRate / 10, h.clip->size())) {
+        ++p.repeats;
         continue;
       }
-      voice_free = h.End();
+      last_effect[name] = named;
+      p.heard.push_back(h);
+    } else {
+      caller.Say(h);
     }
-    p.heard.push_back(h);
   }
+  caller.SayUntil(UINT64_MAX);
   return p;
 }
 
@@ -134,31 +239,47 @@ std::string Where(const Heard& h, uint64_t frame) {
 }
 
 // What sounds at each frame of the track by the rule: how many clips, and
-// their sum where more than one does (an effect over the voice or over
-// another effect).
+// what is heard: the voice, and the effects lowered while the voice speaks
+// (to kDucked, going down and back up in straight 10 ms ramps).
+constexpr double kDucked = 0.28;
+constexpr double kDuckStep = (1.0 - kDucked) / (kRate / 100);
+
 struct Cover {
   std::vector<uint8_t> sounding;
-  std::vector<float> together;
+  std::vector<double> level;
+  std::vector<double> duck;  // the effects' gain at each frame
 };
 
 Cover CoverOf(const Placement& placed, size_t frames) {
-  Cover c{std::vector<uint8_t>(frames, 0), std::vector<float>(frames, 0.0f)};
+  Cover c{std::vector<uint8_t>(frames, 0), std::vector<double>(frames, 0.0), std::vector<double>(frames, 1.0)};
+  std::vector<uint8_t> voice(frames, 0);
   for (const Heard& h : placed.heard)
-    for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), frames); ++f) ++c.sounding[f];
+    for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), frames); ++f) {
+      ++c.sounding[f];
+      if (!h.effect) voice[f] = 1;
+    }
+  double duck = 1.0;
+  for (size_t f = 0; f < frames; ++f) {
+    const double target = voice[f] ? kDucked : 1.0;
+    duck = duck > target ? std::max(target, duck - kDuckStep) : std::min(target, duck + kDuckStep);
+    c.duck[f] = duck;
+  }
   for (const Heard& h : placed.heard)
     for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), frames); ++f)
-      if (c.sounding[f] > 1) c.together[f] += (*h.clip)[f - h.start];
+      c.level[f] += (*h.clip)[f - h.start] * (h.effect ? c.duck[f] : 1.0);
   return c;
 }
 
 // The clips that the track does not hold sample for sample, from their
-// start for their length, at the gain, where each sounds alone.
+// start for their length, at the gain, where each sounds alone at its own
+// level (an effect not lowered).
 std::vector<std::string> WrongClips(const Placement& placed, const Cover& cover, const std::vector<int16_t>& track,
                                     double gain) {
   std::vector<std::string> wrong;
   for (const Heard& h : placed.heard) {
     for (uint64_t f = h.start; f < std::min<uint64_t>(h.End(), track.size()); ++f) {
-      if (cover.sounding[f] == 1 && std::abs(Sample((*h.clip)[f - h.start], gain) - track[f]) > 1) {
+      const bool alone = cover.sounding[f] == 1 && (!h.effect || cover.duck[f] == 1.0);
+      if (alone && std::abs(Sample((*h.clip)[f - h.start], gain) - track[f]) > 1) {
         wrong.push_back(Where(h, f));
         break;
       }
@@ -234,23 +355,30 @@ TEST_P(TrackAtVolume, EveryClipIsHeardWhereTheRulePutsIt) {
   const Cover cover = CoverOf(placed, track.size());
   const std::vector<std::string> wrong_clips = WrongClips(placed, cover, track, volume.gain);
   EXPECT_EQ(wrong_clips.size(), 0u) << "the first: " << (wrong_clips.empty() ? "" : wrong_clips.front());
-  // Silence where nothing plays; the sum where clips sound together.
-  size_t wrong_together = 0, first_together = 0, noise = 0, first_noise = 0, overlaps = 0;
+  // Silence where nothing plays; what the rule hears everywhere else, the
+  // effects lowered under the voice. The clips are quiet enough that the
+  // limiter never acts (the mixer's test shows it).
+  size_t wrong = 0, first_wrong = 0, noise = 0, first_noise = 0, overlaps = 0, ducked = 0;
+  double loudest = 0;
   for (size_t f = 0; f < track.size(); ++f) {
     if (cover.sounding[f] == 0 && track[f] != 0 && noise++ == 0) first_noise = f;
-    if (cover.sounding[f] < 2) continue;
-    ++overlaps;
-    if (std::abs(Sample(cover.together[f], volume.gain) - track[f]) > 1 && wrong_together++ == 0) first_together = f;
+    if (cover.sounding[f] > 1) ++overlaps;
+    if (cover.duck[f] < 1.0 && cover.sounding[f] > 1) ++ducked;
+    loudest = std::max(loudest, std::abs(cover.level[f] * volume.gain));
+    if (std::abs(Sample(cover.level[f], volume.gain) - track[f]) > 1 && wrong++ == 0) first_wrong = f;
   }
   EXPECT_EQ(noise, 0u) << "sound where nothing plays, first at " << first_noise * 1000.0 / kRate << " ms";
-  EXPECT_EQ(wrong_together, 0u) << "clips heard together wrong, first at " << first_together * 1000.0 / kRate
-                                << " ms";
+  EXPECT_EQ(wrong, 0u) << "the track is not what the rule hears, first at " << first_wrong * 1000.0 / kRate
+                       << " ms";
+  EXPECT_LT(loudest, 0.97);
 
   // The show exercises every part of the rule.
   EXPECT_GT(placed.heard.size(), 300u);
   EXPECT_GT(std::count_if(placed.heard.begin(), placed.heard.end(), [](const Heard& h) { return h.waited; }), 0);
   EXPECT_GT(placed.dropped, 0);
   EXPECT_GT(overlaps, 0u);
+  EXPECT_GT(ducked, 0u);
+  EXPECT_GT(placed.repeats, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TrackAtVolume,

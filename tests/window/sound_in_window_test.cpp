@@ -142,4 +142,21 @@ TEST_F(SoundInWindow, NothingIsHeardWithSoundOff) {
   EXPECT_EQ(ReadAll(dir_ + "/stderr-off.txt").find("no sound"), std::string::npos);
 }
 
+// Where no device opens (ALSA finds no configuration), the show goes on
+// silent and says so in one line, without ALSA's own lines.
+TEST_F(SoundInWindow, WithoutADeviceOneLineSaysSo) {
+  const std::string err = dir_ + "/stderr-none.txt";
+  show_.Reset(Spawn({TAHLOS_BINARY_DIR "/tahlos", "3", dir_ + "/tickets.bin", "init"},
+                    {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_DRIVE_D=" + dir_ + "/drive",
+                     "SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + dir_ + "/no-alsa.conf"},
+                    err));
+  ASSERT_TRUE(show_.Started());
+  EXPECT_FALSE(FindWindow("Tahlos", 30).empty()) << ReadAll(err);
+  WaitFor([&] { return ReadAll(err).find("no sound: ") != std::string::npos; }, 30);
+  show_.Kill();
+  const std::vector<std::string> lines = Lines(ReadAll(err));
+  ASSERT_EQ(lines.size(), 1u) << ReadAll(err);
+  EXPECT_EQ(lines[0].rfind("no sound: ", 0), 0u) << lines[0];
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // espeak-ng; the applause, laughter, bell, jingles and chime are made here
 // from a few lines of signal each. The same versions make the same bytes.
 //   tahlos_make_pack OUT_DIR
+#include <ebur128.h>
 #include <espeak-ng/speak_lib.h>
 #include <sndfile.h>
 
@@ -48,18 +49,18 @@ struct Word {
 // What the caller says at each moment of the show.
 constexpr Word kWords[] = {
     {"b.wav", "bé"},
-    {"i.wav", "í"},
+    {"i.wav", "i"},  // a lone "í" or "ó" is read "dlouhé í"; "i" and "o" are said as the letters
     {"n.wav", "en"},
     {"g.wav", "gé"},
-    {"o.wav", "ó"},
+    {"o.wav", "o"},
     {"cekajici.wav", "Na bingo čekají"},
     {"pozor.wav", "Pozor!"},
     {"1linie.wav", "Jedna linie"},
     {"4rohy.wav", "Čtyři rohy"},
     {"2linie.wav", "Dvě linie"},
     {"sloupec.wav", "Sloupec"},
-    {"cen_kriz.wav", "Středový kříž"},
-    {"dia_kriz.wav", "Úhlopříčný kříž"},
+    {"cen_kriz.wav", "Centrovaný kříž"},  // the figures' names as the screen shows them
+    {"dia_kriz.wav", "Diagonální kříž"},
     {"mozaika.wav", "Mozaika"},
     {"kostka.wav", "Hrací kostka"},
     {"bingo.wav", "Bingo!"},
@@ -133,6 +134,33 @@ void Normalise(Samples& s, float peak) {
   for (float v : s) top = std::max(top, std::fabs(v));
   if (top > 0)
     for (float& v : s) v *= peak / top;
+}
+
+// The pack's loudness (EBU R 128, LUFS): every word of the caller alike,
+// the effects a little below, no peak above kPeakCeiling.
+constexpr double kVoiceLufs = -18.0;
+constexpr double kEffectsLufs = -21.0;
+constexpr float kPeakCeiling = 0.89f;  // -1 dBFS
+
+// The integrated loudness of a sound heard over and over for a second at
+// least (a word is shorter than the measure's 400 ms blocks).
+double Loudness(const Samples& s) {
+  ebur128_state* st = ebur128_init(1, kRate, EBUR128_MODE_I);
+  if (st == nullptr || s.empty()) return -HUGE_VAL;
+  for (size_t fed = 0; fed < Frames(1.0); fed += s.size()) ebur128_add_frames_float(st, s.data(), s.size());
+  double lufs = -HUGE_VAL;
+  ebur128_loudness_global(st, &lufs);
+  ebur128_destroy(&st);
+  return lufs;
+}
+
+void ToLoudness(Samples& s, double lufs) {
+  const double now = Loudness(s);
+  if (!std::isfinite(now)) return;
+  float top = 0;
+  for (float v : s) top = std::max(top, std::fabs(v));
+  const float gain = std::min(static_cast<float>(std::pow(10.0, (lufs - now) / 20.0)), kPeakCeiling / top);
+  for (float& v : s) v *= gain;
 }
 
 // A struck tone: partials (ratio, level, decay time) over a fundamental.
@@ -279,7 +307,13 @@ Samples Speak(const std::string& text, int words_per_minute) {
   espeak_Synchronize();
   Samples s = tahlos::ToMixerRate(g_speech, g_speech_rate);
   Trim(s);
-  Normalise(s, 0.8f);
+  ToLoudness(s, kVoiceLufs);
+  return s;
+}
+
+// An effect at the effects' loudness.
+Samples Effect(Samples s) {
+  ToLoudness(s, kEffectsLufs);
   return s;
 }
 
@@ -306,8 +340,13 @@ bool Write(const std::filesystem::path& path, const Samples& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--words") == 0) {
+    // What each word's file says, for a check of how espeak-ng reads it.
+    for (const Word& w : kWords) std::printf("%s\t%s\n", w.file, w.text);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tahlos_make_pack OUT_DIR\n");
+    std::fprintf(stderr, "usage: tahlos_make_pack OUT_DIR | --words\n");
     return 2;
   }
   const std::filesystem::path out = argv[1];
@@ -330,12 +369,12 @@ int main(int argc, char** argv) {
     if (n <= 20 || n % 10 == 0 || n % 2 == 0) put(std::to_string(n) + ".wav", Speak(NumberWords(n), kNumbersPerMinute));
   }
   for (int n = 50; n <= 100; n += 10) put(std::to_string(n) + ".wav", Speak(NumberWords(n), kNumbersPerMinute));
-  put("potlesk.wav", Applause());
-  put("smich.wav", Laughter());
-  put("zvonek.wav", SmallBell());
-  put("cililink.wav", DuelJingle());
-  put("kppt.wav", ShowJingle());
-  put("kolostes.wav", Chime());
+  put("potlesk.wav", Effect(Applause()));
+  put("smich.wav", Effect(Laughter()));
+  put("zvonek.wav", Effect(SmallBell()));
+  put("cililink.wav", Effect(DuelJingle()));
+  put("kppt.wav", Effect(ShowJingle()));
+  put("kolostes.wav", Effect(Chime()));
   espeak_Terminate();
   return ok ? 0 : 1;
 }

@@ -1,8 +1,11 @@
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/sound/sound.h"
 
@@ -10,10 +13,16 @@ namespace tahlos {
 
 namespace {
 
+// ALSA's own complaints (the lines "ALSA lib ...") while SDL looks for a
+// device: what matters is said once, as SDL's reason.
+void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/, const char* /*fmt*/, ...) {}
+
 class DevicePlayer final : public SoundPlayer {
  public:
   // About 12 ms a buffer: short enough that a sound starts at once.
   static constexpr Uint16 kBufferFrames = 512;
+  // A cue waits this long for its file to be read, then is not heard.
+  static constexpr uint32_t kReadyMs = 1000;
 
   DevicePlayer(std::shared_ptr<CueLibrary> library, int volume, SoundTrace trace)
       : library_(std::move(library)), mixer_(volume), trace_(std::move(trace)) {}
@@ -21,6 +30,7 @@ class DevicePlayer final : public SoundPlayer {
   ~DevicePlayer() override { Close(); }
 
   bool Open(std::string& why) {
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       why = SDL_GetError();
       return false;
@@ -45,24 +55,19 @@ class DevicePlayer final : public SoundPlayer {
   }
 
   void Cue(uint32_t /*clock_ms*/, std::string_view path) override {
-    const CueSound sound = library_->Find(path);
-    if (!sound.clip) return;
+    CueSound sound = library_->Find(path);
     SDL_LockAudioDevice(device_);
-    const uint64_t now = mixer_.Position();
-    const std::optional<uint64_t> start = mixer_.Play(sound.clip, sound.channel, now);
-    const uint64_t dropped = mixer_.DroppedVoice();
-    const long k = ++started_clips_;
-    if (start) {
-      const auto later = [](uint64_t f, const std::pair<uint64_t, long>& e) { return f < e.first; };
-      starts_.insert(std::upper_bound(starts_.begin(), starts_.end(), *start, later), {*start, k});
-    }
-    SDL_UnlockAudioDevice(device_);
-    if (!trace_) return;
-    if (!start) {
-      trace_("voice-dropped", static_cast<long>(dropped), 0);
+    // A cue whose file is still being read waits for it, and the cues after it
+    // wait their turn, so that the caller's words keep their order.
+    if (sound.loading || !waiting_.empty()) {
+      waiting_.push_back(Waiting{std::move(sound), std::string(path), mixer_.Position()});
     } else {
-      trace_(*start == now ? "sound-named" : "sound-queued", k, 0);
+      Play(sound, path);
     }
+    std::vector<std::string> late = std::exchange(late_, {});
+    SDL_UnlockAudioDevice(device_);
+    for (const std::string& file : late) library_->Note(file + ": not read in time, one cue not heard");
+    Trace();
   }
 
   void Finish(uint32_t /*clock_ms*/) override { Close(); }
@@ -70,14 +75,53 @@ class DevicePlayer final : public SoundPlayer {
  private:
   // On the device's thread, with the device locked.
   void Fill(Uint8* stream, int len) {
+    PlayReady();
     const size_t frames = static_cast<size_t>(len) / sizeof(int16_t);
     const uint64_t from = mixer_.Position();
     mixer_.Render(reinterpret_cast<int16_t*>(stream), frames);
-    while (!starts_.empty() && starts_.front().first < from + frames) {
-      const auto [frame, k] = starts_.front();
-      starts_.pop_front();
+    for (const auto& [frame, k] : mixer_.TakeStarts())
       if (trace_) trace_("sound-out", k, (std::max(frame, from) - from) * 1'000'000 / kSoundRate);
+  }
+
+  // With the device locked. The clip is handed to the mixer now; its trace
+  // line waits for the show's thread. A cue that waited for its file counts
+  // as queued.
+  void Play(const CueSound& sound, std::string_view path, bool waited = false) {
+    const bool waits = waited || (sound.channel == Channel::Voice && mixer_.VoiceBusy());
+    if (const std::optional<long> k = announcer_.Play(mixer_, sound, path, mixer_.Position()))
+      named_.emplace_back(waits ? "sound-queued" : "sound-named", *k);
+  }
+
+  // With the device locked: the waiting cues whose files are read now, in
+  // order; one not read within kReadyMs is not heard.
+  void PlayReady() {
+    constexpr uint64_t kReadyFrames = uint64_t{kReadyMs} * kSoundRate / 1000;
+    while (!waiting_.empty()) {
+      Waiting& w = waiting_.front();
+      if (w.sound.loading) {
+        if (auto clip = library_->Loaded(w.sound.file)) {
+          w.sound.clip = *clip;
+        } else if (mixer_.Position() - w.named < kReadyFrames) {
+          return;
+        } else {
+          late_.push_back(w.sound.file);  // silent, still a word of its announcement
+        }
+      }
+      Play(w.sound, w.path, true);
+      waiting_.pop_front();
     }
+  }
+
+  // On the show's thread: the lines of the clips named and the words dropped.
+  void Trace() {
+    SDL_LockAudioDevice(device_);
+    auto named = std::exchange(named_, {});
+    const uint64_t dropped = mixer_.DroppedVoice();
+    SDL_UnlockAudioDevice(device_);
+    if (!trace_) return;
+    if (dropped != traced_dropped_) trace_("voice-dropped", static_cast<long>(dropped), 0);
+    traced_dropped_ = dropped;
+    for (const auto& [what, k] : named) trace_(what, k, 0);
   }
 
   void Close() {
@@ -92,8 +136,16 @@ class DevicePlayer final : public SoundPlayer {
   SoundTrace trace_;
   SDL_AudioDeviceID device_ = 0;
   bool started_ = false;
-  long started_clips_ = 0;
-  std::deque<std::pair<uint64_t, long>> starts_;  // (frame, clip number), in the order they start
+  Announcer announcer_;
+  uint64_t traced_dropped_ = 0;
+  struct Waiting {
+    CueSound sound;
+    std::string path;
+    uint64_t named = 0;  // the mixer's frame when it was named
+  };
+  std::deque<Waiting> waiting_;                        // cues whose files are still being read, and those after
+  std::vector<std::string> late_;                      // files not read in time, to be said
+  std::vector<std::pair<const char*, long>> named_;  // trace lines of clips handed to the mixer
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -24,15 +26,15 @@ bool SameNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-// Maps a DOS path's folders onto the host, each name found without regard to
-// case; empty when a folder is missing.
-std::string HostFileNoCase(std::string_view cue_path) {
-  const std::string exact = HostPath(cue_path);
+// Maps a DOS path onto the host, each name found without regard to case;
+// empty when a part is missing.
+std::string HostNoCase(std::string_view dos_path) {
+  const std::string exact = HostPath(dos_path);
   std::error_code ec;
-  if (std::filesystem::is_regular_file(exact, ec)) return exact;
+  if (std::filesystem::exists(exact, ec)) return exact;
   const std::string root = HostPath("d:\\");
   std::string dir = root.empty() ? "." : root;
-  std::string_view rest = cue_path.substr(std::min<size_t>(cue_path.size(), 3));
+  std::string_view rest = dos_path.substr(std::min<size_t>(dos_path.size(), 3));
   while (!rest.empty()) {
     const size_t slash = rest.find_first_of("\\/");
     const std::string_view part = rest.substr(0, slash);
@@ -44,7 +46,31 @@ std::string HostFileNoCase(std::string_view cue_path) {
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }
-  return std::filesystem::is_regular_file(dir, ec) ? dir : std::string();
+  return dir;
+}
+
+std::string HostFileNoCase(std::string_view cue_path) {
+  const std::string file = HostNoCase(cue_path);
+  std::error_code ec;
+  return !file.empty() && std::filesystem::is_regular_file(file, ec) ? file : std::string();
+}
+
+// The files of a folder named as cues are: beginning with prefix and ending
+// in the cues' ".wav" (any case), by name. The show's other files beside
+// them are none of the sound's business.
+std::vector<std::string> CueFilesIn(const std::string& dir, std::string_view prefix) {
+  const std::string_view suffix = facts::kNumberSuffix;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string_view n = name;
+    if (n.size() >= prefix.size() + suffix.size() && SameNoCase(n.substr(0, prefix.size()), prefix) &&
+        SameNoCase(n.substr(n.size() - suffix.size()), suffix) && it->is_regular_file(ec))
+      files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace
@@ -58,6 +84,22 @@ Channel ChannelOf(std::string_view cue_path) {
   const std::string_view folder = facts::kCueFolder;
   if (!cue_path.starts_with(folder)) return Channel::Voice;
   return facts::KindOf(cue_path.substr(folder.size())) == facts::CueKind::Effect ? Channel::Effects : Channel::Voice;
+}
+
+std::optional<long> Announcer::Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at) {
+  if (sound.channel == Channel::Voice) {
+    const std::string_view folder = facts::kCueFolder;
+    const std::string_view name = cue_path.starts_with(folder) ? cue_path.substr(folder.size()) : cue_path;
+    facts::Announce kind = facts::AnnouncementOf(name, opened_by_);
+    if (kind != facts::Announce::Continues) {
+      const bool again = name == opened_by_;
+      if (again && (kind == facts::Announce::Said || kind == facts::Announce::Expendable))
+        kind = facts::Announce::Expendable;
+      opened_by_ = name;
+    }
+    mixer.Open(kind, at);
+  }
+  return mixer.Play(sound.clip, sound.channel, at);
 }
 
 std::string FindNoCase(const std::string& dir, std::string_view name) {
@@ -93,51 +135,203 @@ std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate) {
   return out;
 }
 
-std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+namespace {
+
+// A file's frames mixed down to mono, read block by block until its data
+// ends or the clip is as long as a clip may be: the header's frame count is
+// never trusted.
+std::shared_ptr<const Clip> ReadClip(SNDFILE* file, const SF_INFO& info, std::string& why) {
+  constexpr size_t kBlockFrames = 4096;
+  const int rate = info.samplerate, channels = info.channels;
+  // libsamplerate converts by a ratio of at most 256 either way.
+  if (rate < kSoundRate / 256 + 1 || rate > kSoundRate * 256) {
+    why = "a sample rate of " + std::to_string(rate) + " Hz";
+    return nullptr;
+  }
+  if (channels < 1 || channels > 256) {
+    why = std::to_string(channels) + " channels";
+    return nullptr;
+  }
+  const size_t most = size_t{kMaxClipSeconds} * static_cast<size_t>(rate);
+  std::vector<float> block(kBlockFrames * static_cast<size_t>(channels));
+  std::vector<float> mono;
+  while (mono.size() < most) {
+    const sf_count_t want = static_cast<sf_count_t>(std::min(kBlockFrames, most - mono.size()));
+    const sf_count_t got = sf_readf_float(file, block.data(), want);
+    if (got <= 0) break;
+    for (size_t f = 0; f < static_cast<size_t>(got); ++f) {
+      float sum = 0;
+      for (int c = 0; c < channels; ++c) sum += block[f * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+      mono.push_back(sum / static_cast<float>(channels));
+    }
+  }
+  if (mono.empty()) {
+    why = "no sound in it";
+    return nullptr;
+  }
+  if (mono.size() == most && sf_readf_float(file, block.data(), 1) > 0)
+    why = "cut at " + std::to_string(kMaxClipSeconds) + " s";
+  auto clip = std::make_shared<Clip>();
+  clip->samples = rate == kSoundRate ? std::move(mono) : ToMixerRate(mono, rate);
+  if (clip->samples.empty()) {
+    why = "cannot bring it to " + std::to_string(kSoundRate) + " Hz";
+    return nullptr;
+  }
+  return clip;
+}
+
+// libsndfile reading from bytes in memory.
+struct Bytes {
+  std::span<const uint8_t> data;
+  sf_count_t at = 0;
+};
+
+sf_count_t BytesLength(void* user) { return static_cast<sf_count_t>(static_cast<Bytes*>(user)->data.size()); }
+
+sf_count_t BytesSeek(sf_count_t offset, int whence, void* user) {
+  Bytes& b = *static_cast<Bytes*>(user);
+  const sf_count_t size = static_cast<sf_count_t>(b.data.size());
+  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? b.at : size;
+  b.at = std::clamp<sf_count_t>(base + offset, 0, size);
+  return b.at;
+}
+
+sf_count_t BytesRead(void* out, sf_count_t count, void* user) {
+  Bytes& b = *static_cast<Bytes*>(user);
+  const sf_count_t n = std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(b.data.size()) - b.at);
+  std::copy_n(b.data.begin() + b.at, n, static_cast<uint8_t*>(out));
+  b.at += n;
+  return n;
+}
+
+sf_count_t NoWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t BytesTell(void* user) { return static_cast<Bytes*>(user)->at; }
+
+std::shared_ptr<const Clip> ReadAndClose(SNDFILE* file, const SF_INFO& info, std::string& why) {
   if (file == nullptr) {
     why = sf_strerror(nullptr);
     return nullptr;
   }
-  std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  const sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
+  std::shared_ptr<const Clip> clip = ReadClip(file, info, why);
   sf_close(file);
-  if (info.channels < 1 || info.samplerate < 1 || read < 0) {
-    why = "no sound in it";
-    return nullptr;
-  }
-  std::vector<float> mono(static_cast<size_t>(read));
-  for (size_t f = 0; f < mono.size(); ++f) {
-    float sum = 0;
-    for (int c = 0; c < info.channels; ++c) sum += frames[f * static_cast<size_t>(info.channels) + c];
-    mono[f] = sum / static_cast<float>(info.channels);
-  }
-  auto clip = std::make_shared<Clip>();
-  clip->samples = info.samplerate == kSoundRate ? std::move(mono) : ToMixerRate(mono, info.samplerate);
   return clip;
+}
+
+}  // namespace
+
+std::shared_ptr<const Clip> DecodeSoundFile(const std::string& path, std::string& why) {
+  SF_INFO info{};
+  return ReadAndClose(sf_open(path.c_str(), SFM_READ, &info), info, why);
+}
+
+std::shared_ptr<const Clip> DecodeSoundBytes(std::span<const uint8_t> bytes, std::string& why) {
+  SF_VIRTUAL_IO io{BytesLength, BytesSeek, BytesRead, NoWrite, BytesTell};
+  Bytes b{bytes};
+  SF_INFO info{};
+  return ReadAndClose(sf_open_virtual(&io, SFM_READ, &info, &b), info, why);
 }
 
 CueLibrary::CueLibrary(std::string pack_dir, std::function<void(const std::string&)> note)
-    : pack_dir_(std::move(pack_dir)), note_(std::move(note)) {}
+    : pack_dir_(std::move(pack_dir)), note_(std::move(note)) {
+  // The operator's files first: they are the ones heard.
+  const std::string_view folder = facts::kCueFolder;
+  const size_t cut = folder.find_last_of('\\') + 1;
+  const std::string operator_dir = HostNoCase(folder.substr(0, cut));
+  if (!operator_dir.empty())
+    for (std::string& f : CueFilesIn(operator_dir, folder.substr(cut))) to_read_.push_back(std::move(f));
+  if (!pack_dir_.empty())
+    for (std::string& f : CueFilesIn(pack_dir_, "")) to_read_.push_back(std::move(f));
+  reading_ = !to_read_.empty();
+  loader_ = std::thread([this] { LoadAll(); });
+}
+
+CueLibrary::~CueLibrary() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  loader_.join();
+}
+
+void CueLibrary::LoadAll() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !to_read_.empty(); });
+    if (stop_) return;
+    const std::string file = to_read_.front();
+    to_read_.pop_front();
+    if (decoded_.contains(file)) {
+      reading_ = !to_read_.empty();
+      changed_.notify_all();
+      continue;
+    }
+    lock.unlock();
+    std::string why;
+    std::shared_ptr<const Clip> clip = DecodeSoundFile(file, why);
+    lock.lock();
+    if (!why.empty()) notes_.push_back((clip ? "" : "cannot decode ") + file + ": " + why);
+    if (clip && loaded_frames_ + clip->samples.size() > size_t{kMaxLoadedSeconds} * kSoundRate) {
+      notes_.push_back("no room for " + file + ": " + std::to_string(kMaxLoadedSeconds / 60) + " min of sound are read");
+      clip = nullptr;
+    }
+    if (clip) loaded_frames_ += clip->samples.size();
+    decoded_.emplace(file, std::move(clip));
+    reading_ = !to_read_.empty();
+    changed_.notify_all();
+  }
+}
+
+void CueLibrary::SayNotes() {
+  std::vector<std::string> notes;
+  {
+    std::lock_guard lock(mutex_);
+    notes.swap(notes_);
+  }
+  if (note_)
+    for (const std::string& line : notes) note_(line);
+}
+
+void CueLibrary::Note(std::string line) {
+  std::lock_guard lock(mutex_);
+  notes_.push_back(std::move(line));
+}
 
 CueSound CueLibrary::Find(std::string_view cue_path) {
-  const std::string_view name = CueFileName(cue_path);
+  SayNotes();
   CueSound sound;
   sound.channel = ChannelOf(cue_path);
-  std::string file = HostFileNoCase(cue_path);
-  if (file.empty() && !pack_dir_.empty()) file = FindNoCase(pack_dir_, name);
-  if (!file.empty()) sound.clip = Load(file);
+  sound.file = HostFileNoCase(cue_path);
+  if (sound.file.empty() && !pack_dir_.empty()) sound.file = FindNoCase(pack_dir_, CueFileName(cue_path));
+  if (sound.file.empty()) return sound;
+  std::lock_guard lock(mutex_);
+  if (const auto it = decoded_.find(sound.file); it != decoded_.end()) {
+    sound.clip = it->second;
+    return sound;
+  }
+  sound.loading = true;
+  if (std::find(to_read_.begin(), to_read_.end(), sound.file) == to_read_.end()) {
+    to_read_.push_back(sound.file);
+    reading_ = true;
+    changed_.notify_all();
+  }
   return sound;
 }
 
-std::shared_ptr<const Clip> CueLibrary::Load(const std::string& file) {
-  if (auto it = decoded_.find(file); it != decoded_.end()) return it->second;
-  std::string why;
-  std::shared_ptr<const Clip> clip = DecodeSoundFile(file, why);
-  if (!clip && note_) note_("cannot decode " + file + ": " + why);
-  decoded_.emplace(file, clip);
-  return clip;
+std::optional<std::shared_ptr<const Clip>> CueLibrary::Loaded(const std::string& file) {
+  std::lock_guard lock(mutex_);
+  const auto it = decoded_.find(file);
+  if (it == decoded_.end()) return std::nullopt;
+  return it->second;
+}
+
+void CueLibrary::WaitLoaded() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !reading_; });
+  }
+  SayNotes();
 }
 
 }  // namespace tahlos

@@ -19,6 +19,8 @@ class TrackPlayer final : public SoundPlayer {
   TrackPlayer(std::string path, std::shared_ptr<CueLibrary> library, int volume, uint64_t largest)
       : path_(std::move(path)), library_(std::move(library)), mixer_(volume), last_frame_(WavFramesThatFit(largest)) {
     Open();
+    // The track is on the show's clock: every clip is there before the show begins.
+    library_->WaitLoaded();
   }
   ~TrackPlayer() override {
     if (file_ != nullptr) sf_close(file_);
@@ -28,8 +30,13 @@ class TrackPlayer final : public SoundPlayer {
     if (file_ == nullptr) return;  // nothing more is heard
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
-    const CueSound sound = library_->Find(path);
-    mixer_.Play(sound.clip, sound.channel, at);
+    CueSound sound = library_->Find(path);
+    if (sound.loading) {
+      // A file put there after the start: the track waits for it.
+      library_->WaitLoaded();
+      sound.clip = library_->Loaded(sound.file).value_or(nullptr);
+    }
+    announcer_.Play(mixer_, sound, path, at);
   }
 
   void Finish(uint32_t clock_ms) override {
@@ -79,6 +86,7 @@ class TrackPlayer final : public SoundPlayer {
     while (mixer_.Position() < frame) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), frame - mixer_.Position()));
       mixer_.Render(block.data(), n);
+      mixer_.TakeStarts();  // the track needs no word of when a clip began
       if (sf_writef_short(file_, block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
         return Fails("cannot write '" + path_ + "': " + sf_strerror(file_));
     }
@@ -98,6 +106,7 @@ class TrackPlayer final : public SoundPlayer {
   TempFile temp_;
   std::shared_ptr<CueLibrary> library_;
   Mixer mixer_;
+  Announcer announcer_;
   SNDFILE* file_ = nullptr;
   const uint64_t last_frame_;  // the frames the file holds
   bool full_ = false;
