@@ -42,6 +42,8 @@ struct Rect {
 // Where bell k's button stands (layout units).
 Rect BellButton(int k) { return {40 + (k - 1) * 95, 652, 80, 70}; }
 
+bool Opened(const DuelState& d, int k) { return std::find(d.opened.begin(), d.opened.end(), k) != d.opened.end(); }
+
 class OperatorWindow final : public SideWindow {
  public:
   OperatorWindow(const StateModel& model, Lang lang) : model_(model), lang_(lang) {}
@@ -51,7 +53,7 @@ class OperatorWindow final : public SideWindow {
   bool OpenOffscreen(std::string& why) override;
   bool Shot(const std::string& path, uint32_t ms, std::string& why) override;
   uint32_t WindowId() const override { return id_; }
-  bool Handle(const SDL_Event& e, HostBase& host) override;
+  bool Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) override;
   void Frame(uint32_t ms) override;
 
  private:
@@ -218,7 +220,7 @@ void OperatorWindow::Fill(const Rect& r, SDL_Color color) {
   SDL_RenderFillRect(renderer_, &to);
 }
 
-bool OperatorWindow::Handle(const SDL_Event& e, HostBase& host) {
+bool OperatorWindow::Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) {
   if (e.type == SDL_WINDOWEVENT) {
     must_draw_ = true;
     // The show draws its own cursor and hides the system's; here the
@@ -239,8 +241,9 @@ bool OperatorWindow::Handle(const SDL_Event& e, HostBase& host) {
   const int x = static_cast<int>((e.button.x - off_x_) / scale_), y = static_cast<int>((e.button.y - off_y_) / scale_);
   for (int k = 1; k <= s.duel->bells; ++k) {
     if (!BellButton(k).Holds(x, y)) continue;
-    // As the automatic operator does it: the cursor on the bell, then a click.
-    host.ClickAt(AutoOperator::BellX(k), AutoOperator::kBellY);
+    // An open bell's button is disabled; another puts the cursor on its bell
+    // and clicks there, kept or dropped as a click in the show window.
+    if (!Opened(*s.duel, k)) host.ClickAt(AutoOperator::BellX(k), AutoOperator::kBellY, at_ms);
     bell_click_ = true;
     return true;
   }
@@ -347,7 +350,7 @@ void OperatorWindow::DrawRound(const ShowState& s) {
       Write(32, 616, 22, kYellow, Format(Text(lang_, Label::DuelOnTurn), d.on_turn), Align::Left, true);
     }
     for (int k = 1; k <= d.bells; ++k) {
-      const bool opened = std::find(d.opened.begin(), d.opened.end(), k) != d.opened.end();
+      const bool opened = Opened(d, k);
       const Rect b = BellButton(k);
       Fill(b, opened ? kBack : k == d.framed ? kYellow : kDim);
       Write(b.x + b.w / 2, b.y + 10, 40, opened ? kDim : kBack, std::to_string(k), Align::Center, true);

@@ -44,9 +44,10 @@ class SideWindow {
   // Its picture as it stands at the clock time ms, as a PNG file.
   virtual bool Shot(const std::string& path, uint32_t ms, std::string& why) = 0;
   virtual uint32_t WindowId() const = 0;
-  // An event of this window. A button press on one of its own controls is
-  // taken here (true); otherwise the host treats it as the show's button.
-  virtual bool Handle(const SDL_Event& e, HostBase& host) = 0;
+  // An event of this window, which happened at the clock time at_ms. A
+  // button press on one of its own controls is taken here (true); otherwise
+  // the host treats it as the show's button.
+  virtual bool Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) = 0;
   // Redraws if it is time (at most 30 times a second) and something changed.
   virtual void Frame(uint32_t ms) = 0;
 };

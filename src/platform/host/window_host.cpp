@@ -441,7 +441,7 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.windowID != Side()->WindowId()) return false;
-      if (!Side()->Handle(e, *this)) {
+      if (!Side()->Handle(e, ClockMsAt(e.button.timestamp), *this)) {
         if (const int bit = ButtonBit(e.button.button); bit != 0) {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
           trace_.Line(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
@@ -452,7 +452,7 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
       return true;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != Side()->WindowId()) return false;
-      Side()->Handle(e, *this);
+      Side()->Handle(e, ClockMsAt(e.window.timestamp), *this);
       return true;
     default:
       return false;
