@@ -120,6 +120,18 @@ std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDownTest, ::testing::ValuesIn(kKeyCases), KeyCaseName);
 
+TEST(ClickerKeys, ForwardIsTheRightButtonBackTheLeft) {
+  struct Case {
+    SDL_Scancode scancode;
+    int button;
+  };
+  for (const Case& c : {Case{SDL_SCANCODE_PAGEDOWN, kRightButton}, Case{SDL_SCANCODE_RIGHT, kRightButton},
+                        Case{SDL_SCANCODE_PAGEUP, kLeftButton}, Case{SDL_SCANCODE_LEFT, kLeftButton},
+                        Case{SDL_SCANCODE_UP, 0}, Case{SDL_SCANCODE_SPACE, 0}, Case{SDL_SCANCODE_KP_3, 0}}) {
+    EXPECT_EQ(ClickerButton(c.scancode), c.button) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
 TEST(TypedCharacter, CarriesTheScanCodeOfItsKey) {
   EXPECT_EQ(PcKeyFromChar('q'), (PcKey{'q', 16}));
   EXPECT_EQ(PcKeyFromChar('M'), (PcKey{'M', 50}));

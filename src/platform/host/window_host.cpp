@@ -485,6 +485,14 @@ void WindowHost::Handle(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (const int bit = ClickerButton(e.key.keysym.scancode); bit != 0) {
+        // Held, the key holds the button; a repeat changes nothing.
+        if (e.key.repeat == 0) FeedButton(bit, e.type == SDL_KEYDOWN, ClockMsAt(e.key.timestamp));
+        ++inputs_;
+        break;
+      }
+      if (e.type == SDL_KEYUP) break;
       trace_.Line("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
       HandleKeyDown(e.key);
       ++inputs_;

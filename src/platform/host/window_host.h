@@ -25,6 +25,10 @@ std::unique_ptr<Host> MakeWindowHost(const Settings& settings);
 // off. None when the key gives a character through text input or means
 // nothing (Ctrl+digit). Takes SDL's scancode, keycode and modifier state.
 std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods);
+// The mouse button a presentation clicker's key stands for (PageDown and
+// Right: the right button; PageUp and Left: the left one), or 0. The window
+// presses and releases it with the key instead of typing the key.
+int ClickerButton(int scancode);
 // The PC key of a typed character (code page 852).
 PcKey PcKeyFromChar(uint8_t c);
 // Whether Alt or Ctrl make another key of a key (AltGr types characters;
