@@ -292,7 +292,7 @@ bool WindowHost::OpenWindow(std::string& why) {
   // The show goes to the display asked for, the last one by default.
   const int displays = std::max(1, SDL_GetNumVideoDisplays());
   const int show_display = ShowDisplay(settings_.show_display, displays);
-  if (!screen_.Open(show_display, ScaleOn(show_display), settings_.fullscreen, why)) {
+  if (!screen_.Open(show_display, ScaleOn(show_display), settings_.fullscreen, settings_.scale > 0, why)) {
     CloseWindow();
     return false;
   }
