@@ -270,5 +270,13 @@ TEST(WindowDisplays, TheShowWhereAskedTheOperatorElsewhere) {
   }
 }
 
+TEST(WindowDisplays, ADisplayThatIsNotThereIsRefusedInOneLine) {
+  EXPECT_EQ(ShowDisplayRefusal(std::nullopt, 1), "");
+  EXPECT_EQ(ShowDisplayRefusal(0, 1), "");
+  EXPECT_EQ(ShowDisplayRefusal(1, 2), "");
+  EXPECT_EQ(ShowDisplayRefusal(9, 1), "TAHLOS_SHOW_DISPLAY: '9' names no display here (there is one: 0)");
+  EXPECT_EQ(ShowDisplayRefusal(2, 2), "TAHLOS_SHOW_DISPLAY: '2' names no display here (there are 2: 0..1)");
+}
+
 }  // namespace
 }  // namespace tahlos

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "platform/host/window_host.h"
@@ -43,6 +44,13 @@ bool VideoDriverShowsWindow(std::string_view driver, std::string_view requested)
 int ShowDisplay(std::optional<int> asked, int displays) {
   const int last = std::max(1, displays) - 1;
   return asked && *asked >= 0 && *asked <= last ? *asked : last;
+}
+
+std::string ShowDisplayRefusal(std::optional<int> asked, int displays) {
+  if (!asked || *asked < displays) return "";
+  return "TAHLOS_SHOW_DISPLAY: '" + std::to_string(*asked) + "' names no display here (" +
+         (displays == 1 ? std::string("there is one: 0") : "there are " + std::to_string(displays) + ": 0.." +
+                                                              std::to_string(displays - 1)) + ")";
 }
 
 int OperatorDisplay(int show_display, int displays) {

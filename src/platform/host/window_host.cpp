@@ -240,8 +240,12 @@ bool WindowHost::CanStartGraphics(std::string& why) {
   std::string reason;
   const bool can = StartVideo(reason);
   InstallStopHandlers();
-  if (!can) why = NoDisplay(reason);
-  return can;
+  if (!can) {
+    why = NoDisplay(reason);
+    return false;
+  }
+  why = ShowDisplayRefusal(settings_.show_display, std::max(1, SDL_GetNumVideoDisplays()));
+  return why.empty();
 }
 
 // Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,9 @@ int FittingScale(int bounds_w, int bounds_h);
 // The display the show goes to: the one asked for (0 first), the last when
 // none is asked for or the one asked for is not there.
 int ShowDisplay(std::optional<int> asked, int displays);
+// The one line refusing a display asked for that is not there; empty when
+// it is there or none was asked for.
+std::string ShowDisplayRefusal(std::optional<int> asked, int displays);
 // The operator's window's display: the first one the show does not use; the
 // show's own when there is only one.
 int OperatorDisplay(int show_display, int displays);
