@@ -44,6 +44,7 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"Libovolná klávesa: zastavit kolo", "Any key: stop the wheel"},
     {"Klikněte na zvonek za los %d", "Click a bell for ticket %d"},
     {"Teď není co ovládat: pořad běží sám", "Nothing to do now: the show runs by itself"},
+    {"F12: toto okno", "F12: this window"},
 }};
 
 constexpr std::array<Words, kFigures + 1> kFigureNames = {{

@@ -40,6 +40,7 @@ enum class Label : uint8_t {
   ControlsWheel,
   ControlsDuel,    // %d ticket on turn
   ControlsNone,
+  BringBack,       // F12, in the foot beside the controls
   Count,
 };
 

@@ -49,12 +49,13 @@ class OperatorWindow final : public SideWindow {
   OperatorWindow(const StateModel& model, Lang lang) : model_(model), lang_(lang) {}
   ~OperatorWindow() override;
 
-  bool Open(int display, std::string& why) override;
+  bool Open(const SidePlace& place, std::string& why) override;
   bool OpenOffscreen(std::string& why) override;
   bool Shot(const std::string& path, uint32_t ms, std::string& why) override;
   uint32_t WindowId() const override { return id_; }
   bool Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) override;
   void Frame(uint32_t ms) override;
+  void BringBack() override;
 
  private:
   struct Cached {
@@ -66,6 +67,7 @@ class OperatorWindow final : public SideWindow {
   void Write(int x, int y, int size, SDL_Color color, const std::string& text, Align align = Align::Left,
              bool bold = false);
   void Fill(const Rect& r, SDL_Color color);
+  void FitFrame(const SidePlace& place);
   void Draw(uint32_t ms);
   void DrawStatus(const ShowState& s, uint32_t ms);
   void DrawBall(const ShowState& s);
@@ -153,19 +155,16 @@ bool OperatorWindow::Shot(const std::string& path, uint32_t ms, std::string& why
       why);
 }
 
-bool OperatorWindow::Open(int display, std::string& why) {
+bool OperatorWindow::Open(const SidePlace& place, std::string& why) {
   if (!StartText(why)) return false;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_Rect bounds{0, 0, kW, kH};
-  SDL_GetDisplayUsableBounds(display, &bounds);
-  const int w = std::min(kW, bounds.w), h = std::min(kH, bounds.h);
   // X11 takes a title in the C library's character set; the program runs in
   // the "C" one, which has no en dash: UTF-8 while the window is made.
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = locale != nullptr ? locale : "C";
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  window_ = SDL_CreateWindow("Tahlos – operator", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Tahlos – operator", place.x, place.y, place.w, place.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   std::setlocale(LC_CTYPE, saved.c_str());
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
@@ -173,7 +172,29 @@ bool OperatorWindow::Open(int display, std::string& why) {
     return false;
   }
   id_ = SDL_GetWindowID(window_);
+  if (!place.hidden) {
+    SDL_ShowWindow(window_);
+    FitFrame(place);
+  }
   return true;
+}
+
+// A window manager's frame goes round the window: the window shrinks so that
+// the frame stays in the place given (and the foot line on the display).
+void OperatorWindow::FitFrame(const SidePlace& place) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+  if (top + left + bottom + right == 0) return;
+  SDL_SetWindowSize(window_, std::max(1, place.w - left - right), std::max(1, place.h - top - bottom));
+  SDL_SetWindowPosition(window_, place.x + left, place.y + top);
+}
+
+void OperatorWindow::BringBack() {
+  if (window_ == nullptr) return;
+  SDL_ShowWindow(window_);
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+  must_draw_ = true;
 }
 
 void OperatorWindow::Forget() {
@@ -430,7 +451,8 @@ void OperatorWindow::DrawControls(const ShowState& s) {
     case Mode::Duel: line = Format(Text(lang_, Label::ControlsDuel), s.duel ? s.duel->on_turn : 0); break;
     default: line = Text(lang_, Label::ControlsNone); break;
   }
-  Write(kW / 2, 758, 24, kBack, line, Align::Center, true);
+  Write(16, 758, 24, kBack, line, Align::Left, true);
+  Write(kW - 16, 762, 18, kBack, Text(lang_, Label::BringBack), Align::Right);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The operator's window in a real X server with two screens (Xinerama): the
-// show and "Tahlos – operator" side by side, and a whole show played from
+// The operator's window in a real X server with one wide screen (SDL sees
+// Xvfb's Xinerama screens as one display): the show and "Tahlos – operator"
+// side by side, and a whole show played from
 // the operator's window alone with xdotool: keys and clicks there pause,
 // resume, show a ticket, stop the wheel and open bells. The state stream says
 // what the show did; window dumps say what the operator's window showed.
@@ -30,7 +31,7 @@ class PresenterWindow : public ::testing::Test {
     if (!RunCommand("command -v xwd >/dev/null")) GTEST_SKIP() << "xwd (x11-apps) is not installed";
     dir_ = tahlos::test::MakeTempDir();
     const std::string why =
-        x_.Start(dir_ + "/xvfb.log", {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "1280x800x24"});
+        x_.Start(dir_ + "/xvfb.log", {"-screen", "0", "2560x1024x24"});
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
     x_.UseForChildren();
     state_ = dir_ + "/state.jsonl";

@@ -72,9 +72,23 @@ uint64_t ScreenOutput::RefreshPeriodUs() const {
   return 16667;
 }
 
+bool ScreenOutput::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void ScreenOutput::Bounds(int& x, int& y, int& w, int& h) const {
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+  x -= left;
+  y -= top;
+  w += left + right;
+  h += top + bottom;
+}
+
 void ScreenOutput::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   ChooseScaling();
 }
 
@@ -82,8 +96,7 @@ void ScreenOutput::ToggleFullscreen() {
 // the display's height (1440x1080 on 1920x1080), its pixels kept sharp by
 // nearest sampling, unless a whole scale was asked for.
 void ScreenOutput::ChooseScaling() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_RenderSetIntegerScale(renderer_, whole_scale_ || !full ? SDL_TRUE : SDL_FALSE);
+  SDL_RenderSetIntegerScale(renderer_, whole_scale_ || !Fullscreen() ? SDL_TRUE : SDL_FALSE);
 }
 
 void ScreenOutput::KeepPointerAt(int x, int y) {

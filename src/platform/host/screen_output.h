@@ -45,6 +45,9 @@ class ScreenOutput {
   // The refresh period of the window's display in real us (60 Hz when unknown).
   uint64_t RefreshPeriodUs() const;
   void ToggleFullscreen();
+  bool Fullscreen() const;
+  // Where the window stands on the desktop, its frame included.
+  void Bounds(int& x, int& y, int& w, int& h) const;
   // Moves the pointer onto the framebuffer pixel (x, y), but only a pointer
   // that is over the window: elsewhere it belongs to the user.
   void KeepPointerAt(int x, int y);

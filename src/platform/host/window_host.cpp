@@ -318,9 +318,26 @@ int WindowHost::ScaleOn(int display) const {
   return FittingScale(usable.w, usable.h);
 }
 
+// The operator's window is laid out for 1280x800; smaller than this it is
+// no help.
+constexpr Box kOperatorLargest{0, 0, 1280, 800};
+constexpr Box kOperatorSmallest{0, 0, 640, 400};
+
 void WindowHost::OpenSideWindow(int show_display, int displays) {
   const int display = OperatorDisplay(show_display, displays);
-  OpenSide([display](SideWindow& side, std::string& why) { return side.Open(display, why); });
+  SDL_Rect usable{0, 0, kOperatorLargest.w, kOperatorLargest.h};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  std::optional<Box> show;
+  if (display == show_display) {
+    Box b;
+    screen_.Bounds(b.x, b.y, b.w, b.h);
+    show = b;
+  }
+  const OperatorPlace place = PlaceOperatorWindow({usable.x, usable.y, usable.w, usable.h}, show,
+                                                  screen_.Fullscreen(), kOperatorLargest, kOperatorSmallest);
+  if (!place.line.empty()) Warn(place.line);
+  const SidePlace at{place.box.x, place.box.y, place.box.w, place.box.h, place.hidden};
+  OpenSide([&at](SideWindow& side, std::string& why) { return side.Open(at, why); });
 }
 
 void WindowHost::CloseWindow() {
@@ -527,6 +544,11 @@ void WindowHost::Handle(const SDL_Event& e) {
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keysym& k = key.keysym;
   drop_text_ = false;
+  // F12 in either window brings the operator's window back; the show has no use for it.
+  if (k.scancode == SDL_SCANCODE_F12 && Side()) {
+    Side()->BringBack();
+    return;
+  }
   if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0) {
     if (!key.repeat) ToggleFullscreen();
     return;

@@ -55,4 +55,23 @@ std::string ShowDisplayRefusal(std::optional<int> asked, int displays);
 // show's own when there is only one.
 int OperatorDisplay(int show_display, int displays);
 
+// A rectangle of the desktop.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  int Right() const { return x + w; }
+  bool operator==(const Box&) const = default;
+};
+// Where the operator's window goes in the usable area of its display: the
+// show's window (when it is on the same display) is never covered. On a
+// display of its own, or beside the show where the room is (the larger
+// side), at most `largest`; when no side has `smallest`, or the show is
+// fullscreen there, it is hidden and `line` says so.
+struct OperatorPlace {
+  Box box;
+  bool hidden = false;
+  std::string line;
+};
+OperatorPlace PlaceOperatorWindow(const Box& usable, const std::optional<Box>& show_here, bool show_fullscreen,
+                                  const Box& largest, const Box& smallest);
+
 }  // namespace tahlos
