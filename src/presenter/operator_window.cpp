@@ -96,6 +96,8 @@ class OperatorWindow final : public SideWindow {
   bool must_draw_ = true;
   uint32_t last_frame_ms_ = 0;
   bool bell_click_ = false;  // the button of a bell press is still down
+  SidePlace place_;          // where it opened, frame included
+  bool framed_ = false;      // fitted to its window manager's frame once shown
 };
 
 OperatorWindow::~OperatorWindow() {
@@ -172,19 +174,21 @@ bool OperatorWindow::Open(const SidePlace& place, std::string& why) {
     return false;
   }
   id_ = SDL_GetWindowID(window_);
-  if (!place.hidden) {
-    SDL_ShowWindow(window_);
-    FitFrame(place);
-  }
+  place_ = place;
+  if (!place.hidden) BringBack();
   return true;
 }
 
 // A window manager's frame goes round the window: the window shrinks so that
 // the frame stays in the place given (and the foot line on the display).
+// The frame is known some time after the window is shown: tried at each of
+// its window events until it is.
 void OperatorWindow::FitFrame(const SidePlace& place) {
+  if (framed_ || place.hidden) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
   if (top + left + bottom + right == 0) return;
+  framed_ = true;
   SDL_SetWindowSize(window_, std::max(1, place.w - left - right), std::max(1, place.h - top - bottom));
   SDL_SetWindowPosition(window_, place.x + left, place.y + top);
 }
@@ -194,6 +198,8 @@ void OperatorWindow::BringBack() {
   SDL_ShowWindow(window_);
   SDL_RestoreWindow(window_);
   SDL_RaiseWindow(window_);
+  place_.hidden = false;
+  FitFrame(place_);
   must_draw_ = true;
 }
 
@@ -244,6 +250,7 @@ void OperatorWindow::Fill(const Rect& r, SDL_Color color) {
 bool OperatorWindow::Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) {
   if (e.type == SDL_WINDOWEVENT) {
     must_draw_ = true;
+    FitFrame(place_);
     // The show draws its own cursor and hides the system's; here the
     // operator needs a pointer.
     if (e.window.event == SDL_WINDOWEVENT_ENTER) SDL_ShowCursor(SDL_ENABLE);

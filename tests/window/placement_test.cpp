@@ -114,6 +114,12 @@ TEST_P(Placement, TheOperatorsWindowNeverLiesOverTheShow) {
     ASSERT_TRUE(RunCommand("xdotool mousemove --window " + show_id + " 10 10 key --window " + show_id + " F12"));
     EXPECT_TRUE(WaitFor([&] { return GeometryOf(side_id).viewable; }, 10)) << "F12 did not bring it up";
   }
+  // All of it on the display, its foot line too, once its frame is known.
+  const int screen_w = std::stoi(c.screen), screen_h = std::stoi(std::string(c.screen).substr(5));
+  EXPECT_TRUE(WaitFor([&] {
+    const Geometry g = GeometryOf(side_id);
+    return g.x >= 0 && g.y >= 0 && g.x + g.w <= screen_w && g.y + g.h <= screen_h;
+  }, 5)) << "the operator's window reaches past the display";
 }
 
 const Case kCases[] = {
@@ -121,6 +127,7 @@ const Case kCases[] = {
     {"wide_managed", "2560x800x24", true, {}, true},
     {"no_room", "1920x1080x24", false, {}, false},
     {"fullscreen", "2560x800x24", true, {"TAHLOS_FULLSCREEN=1"}, false},
+    {"small_managed", "1280x800x24", true, {}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneDisplay, Placement, ::testing::ValuesIn(kCases),
