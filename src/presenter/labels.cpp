@@ -23,7 +23,7 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"los %s, tah %d, po %s", "ticket %s, draw %d, %s each"},
     {"Peníze", "Money"},
     {"Los %d", "Ticket %d"},
-    {"počáteční kredit %s", "starting credit %s"},
+    {"kredit %s", "credit %s"},
     {"Kolo štěstí pro los %d", "Wheel of fortune for ticket %d"},
     {"kolo se točí", "the wheel spins"},
     {"kolo zpomaluje", "the wheel slows down"},

@@ -20,7 +20,7 @@ namespace {
 using namespace tahlos::xsession;
 using nlohmann::json;
 
-// The operator's window is laid out for 1280x800 and scales to its size.
+// The operator's window is laid out for 1280x800 and stretches to its window.
 constexpr int kLayoutW = 1280, kLayoutH = 800;
 constexpr uint32_t kPanel = 0x1E2438, kAlert = 0xC82828, kCalled = 0x288250, kLatest = 0xDC3C32;
 
@@ -63,14 +63,14 @@ class PresenterWindow : public ::testing::Test {
       if (line.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(line.substr(7));
     }
     ASSERT_GT(width_, 0);
-    scale_ = std::min(width_ / double(kLayoutW), height_ / double(kLayoutH));
+
     // The pointer in the operator's window, where the clicks and keys go.
     Click(-1, 1200, 740);
   }
 
-  // Window pixels of a point of the layout.
-  int X(int x) const { return static_cast<int>((width_ - kLayoutW * scale_) / 2 + x * scale_); }
-  int Y(int y) const { return static_cast<int>((height_ - kLayoutH * scale_) / 2 + y * scale_); }
+  // Window pixels of a point of the layout, which stretches to the window.
+  int X(int x) const { return x * width_ / kLayoutW; }
+  int Y(int y) const { return y * height_ / kLayoutH; }
 
   // Moves onto a point of the operator's window and clicks button (none: -1).
   void Click(int button, int x, int y) {
@@ -107,7 +107,6 @@ class PresenterWindow : public ::testing::Test {
 
   std::string dir_, state_, err_, operator_;
   int width_ = 0, height_ = 0;
-  double scale_ = 1;
   XServer x_;
   Child show_;
 };
