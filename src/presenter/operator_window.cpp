@@ -511,7 +511,9 @@ void OperatorWindow::DrawFigures(const ShowState& s) {
 void OperatorWindow::DrawMoney(const ShowState& s) {
   Panel({926, 394, 338, 340}, kPanel);
   Write(940, 396, 22, kDim, Text(lang_, Label::Money));
-  const std::vector<uint8_t> leaders = s.Leaders();
+  // While nobody has won anything, nobody leads.
+  std::vector<uint8_t> leaders = s.Leaders();
+  if (!leaders.empty() && s.money[leaders.front() - 1u].money <= 0) leaders.clear();
   for (size_t i = 0; i < s.money.size(); ++i) {
     const TicketState& t = s.money[i];
     const int column = static_cast<int>(i) / 10, row = static_cast<int>(i) % 10;

@@ -99,5 +99,20 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
   }
 }
 
+TEST(OperatorWindowLayout, NobodyLeadsWhileNobodyHasWon) {
+  ShowState s = Crowded();
+  for (TicketState& t : s.money) t.money = 0;
+  std::vector<TextBox> boxes;
+  std::string why;
+  ASSERT_TRUE(LayOutOperatorWindow(s, Lang::En, 1280, 800, boxes, why)) << why;
+  for (const TextBox& t : boxes) EXPECT_EQ(t.text.find("★"), std::string::npos) << t.text;
+  s.money[6].money = 5000;
+  boxes.clear();
+  ASSERT_TRUE(LayOutOperatorWindow(s, Lang::En, 1280, 800, boxes, why)) << why;
+  int stars = 0;
+  for (const TextBox& t : boxes) stars += t.text == "★7" ? 1 : 0;
+  EXPECT_EQ(stars, 1);
+}
+
 }  // namespace
 }  // namespace tahlos
