@@ -29,6 +29,7 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"kolo zpomaluje", "the wheel slows down"},
     {"kolo stojí", "the wheel has stopped"},
     {"výsledky: %s", "results: %s"},
+    {"násobek ×%d", "multiplier ×%d"},
     {"změna %s, nyní %s", "change %s, now %s"},
     {"Souboj zvonků: los %d proti losu %d", "Bell duel: ticket %d against ticket %d"},
     {"zvonků: %d, chybných pokusů: %d", "bells: %d, wrong guesses: %d"},

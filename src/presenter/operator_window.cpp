@@ -440,6 +440,7 @@ void OperatorWindow::DrawRound(const ShowState& s) {
                        : w.spin == WheelState::Spin::Stopped ? Label::WheelStopped
                                                              : Label::WheelSpinning;
     Write(32, 592, 22, kText, Text(lang_, spin));
+    Write(608, 592, 22, kYellow, Format(Text(lang_, Label::WheelMultiplier), w.multiplier), Align::Right, true);
     std::string results;
     for (const std::string& r : w.results) results += (results.empty() ? "" : ", ") + r;
     if (!results.empty()) Write(32, 624, 22, kText, Format(Text(lang_, Label::WheelResults), results.c_str()));

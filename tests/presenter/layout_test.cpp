@@ -114,5 +114,14 @@ TEST(OperatorWindowLayout, NobodyLeadsWhileNobodyHasWon) {
   EXPECT_EQ(stars, 1);
 }
 
+TEST(OperatorWindowLayout, TheWheelShowsItsMultiplier) {
+  std::vector<TextBox> boxes;
+  std::string why;
+  ASSERT_TRUE(LayOutOperatorWindow(Crowded(), Lang::En, 1280, 800, boxes, why)) << why;
+  bool shown = false;
+  for (const TextBox& t : boxes) shown = shown || t.text == "multiplier ×4";
+  EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace tahlos
