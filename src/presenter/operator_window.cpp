@@ -56,6 +56,8 @@ class OperatorWindow final : public SideWindow {
   bool Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) override;
   void Frame(uint32_t ms) override;
   void BringBack() override;
+  // One picture of state in an off-screen window of w x h, its texts into boxes.
+  bool LayOut(const ShowState& state, int w, int h, std::vector<TextBox>& boxes, std::string& why);
 
  private:
   struct Cached {
@@ -103,12 +105,6 @@ class OperatorWindow final : public SideWindow {
   Rect panel_{0, 0, kW, kH};  // the panel being written on
   std::vector<TextBox>* boxes_ = nullptr;  // where the texts written go, when asked
   int offscreen_w_ = kW, offscreen_h_ = kH;
-
- public:
-  // One picture of state in an off-screen window of w x h, its texts into boxes.
-  bool LayOut(const ShowState& state, int w, int h, std::vector<TextBox>& boxes, std::string& why);
-
- private:
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::string, Cached> texts_;
   ShowState drawn_;
