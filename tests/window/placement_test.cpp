@@ -133,6 +133,20 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(OneDisplay, Placement, ::testing::ValuesIn(kCases),
                          [](const auto& param_info) { return std::string(param_info.param.what); });
 
+TEST(ShowDisplay, WithoutTheOperatorsWindowNothingIsSaidOfIt) {
+  const std::string dir = tahlos::test::MakeTempDir();
+  XServer x;
+  const std::string why = x.Start(dir + "/xvfb.log", {"-screen", "0", "1024x768x24"});
+  if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
+  x.UseForChildren();
+  const std::string err = dir + "/stderr.txt";
+  Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", "4", dir + "/tickets.bin", "init"},
+                   {"TAHLOS_VIDEO=window", "TAHLOS_SOUND=off", "TAHLOS_RESUME=no"}, err));
+  ASSERT_FALSE(WindowTitled("Tahlos").empty()) << ReadAll(err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(ReadAll(err), "");
+}
+
 TEST(ShowDisplay, ADisplayThatIsNotThereIsRefused) {
   const std::string dir = tahlos::test::MakeTempDir();
   XServer x;

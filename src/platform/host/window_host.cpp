@@ -324,6 +324,7 @@ constexpr Box kOperatorLargest{0, 0, 1280, 800};
 constexpr Box kOperatorSmallest{0, 0, 640, 400};
 
 void WindowHost::OpenSideWindow(int show_display, int displays) {
+  if (!Side()) return;
   const int display = OperatorDisplay(show_display, displays);
   SDL_Rect usable{0, 0, kOperatorLargest.w, kOperatorLargest.h};
   SDL_GetDisplayUsableBounds(display, &usable);
