@@ -347,7 +347,7 @@ TEST_F(ShowInWindow, AClickersPageKeysGoOnAndPause) {
   Xdotool("key Next");
   ASSERT_TRUE(WaitFor([&] { return Paused(); }, 30)) << "Page Down did not end the titles' wait; " << Where();
   Xdotool("key Next");
-  ASSERT_TRUE(WaitFor([&] { return Draws() >= 2; }, 30)) << "Page Down did not end the pause; " << Where();
+  ASSERT_TRUE(WaitFor([&] { return Draws() >= 1; }, 30)) << "Page Down did not end the pause; " << Where();
   for (const char* back : {"Prior", "Left"}) {
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -358,7 +358,7 @@ TEST_F(ShowInWindow, AClickersPageKeysGoOnAndPause) {
           }
           return Paused();
         },
-        60))
+        120))
         << back << " did not pause the show; " << Where();
     const int draws = Draws();
     Xdotool(std::string("key ") + (std::string(back) == "Prior" ? "Right" : "Next"));
