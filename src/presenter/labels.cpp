@@ -23,12 +23,13 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"los %s, tah %d, po %s", "ticket %s, draw %d, %s each"},
     {"Peníze", "Money"},
     {"Los %d", "Ticket %d"},
-    {"počáteční kredit %s", "starting credit %s"},
+    {"kredit %s", "credit %s"},
     {"Kolo štěstí pro los %d", "Wheel of fortune for ticket %d"},
     {"kolo se točí", "the wheel spins"},
     {"kolo zpomaluje", "the wheel slows down"},
     {"kolo stojí", "the wheel has stopped"},
     {"výsledky: %s", "results: %s"},
+    {"násobek ×%d", "multiplier ×%d"},
     {"změna %s, nyní %s", "change %s, now %s"},
     {"Souboj zvonků: los %d proti losu %d", "Bell duel: ticket %d against ticket %d"},
     {"zvonků: %d, chybných pokusů: %d", "bells: %d, wrong guesses: %d"},
@@ -44,6 +45,7 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"Libovolná klávesa: zastavit kolo", "Any key: stop the wheel"},
     {"Klikněte na zvonek za los %d", "Click a bell for ticket %d"},
     {"Teď není co ovládat: pořad běží sám", "Nothing to do now: the show runs by itself"},
+    {"F12: toto okno", "F12: this window"},
 }};
 
 constexpr std::array<Words, kFigures + 1> kFigureNames = {{

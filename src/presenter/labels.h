@@ -27,6 +27,7 @@ enum class Label : uint8_t {
   WheelSlowing,
   WheelStopped,
   WheelResults,  // %s results
+  WheelMultiplier,  // %d
   WheelChange,   // %s change, %s money now
   DuelOf,        // %d first, %d second
   DuelBells,     // %d bells, %d wrong guesses
@@ -40,6 +41,7 @@ enum class Label : uint8_t {
   ControlsWheel,
   ControlsDuel,    // %d ticket on turn
   ControlsNone,
+  BringBack,       // F12, in the foot beside the controls
   Count,
 };
 

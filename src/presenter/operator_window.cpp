@@ -15,6 +15,7 @@
 #include "facts/show_facts.h"
 #include "platform/host/host_base.h"
 #include "platform/io/temp_file.h"
+#include "presenter/window_names.h"
 
 namespace tahlos {
 
@@ -42,17 +43,22 @@ struct Rect {
 // Where bell k's button stands (layout units).
 Rect BellButton(int k) { return {40 + (k - 1) * 95, 652, 80, 70}; }
 
+bool Opened(const DuelState& d, int k) { return std::find(d.opened.begin(), d.opened.end(), k) != d.opened.end(); }
+
 class OperatorWindow final : public SideWindow {
  public:
   OperatorWindow(const StateModel& model, Lang lang) : model_(model), lang_(lang) {}
   ~OperatorWindow() override;
 
-  bool Open(int display, std::string& why) override;
+  bool Open(const SidePlace& place, std::string& why) override;
   bool OpenOffscreen(std::string& why) override;
   bool Shot(const std::string& path, uint32_t ms, std::string& why) override;
   uint32_t WindowId() const override { return id_; }
-  bool Handle(const SDL_Event& e, HostBase& host) override;
+  bool Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) override;
   void Frame(uint32_t ms) override;
+  void BringBack() override;
+  // One picture of state in an off-screen window of w x h, its texts into boxes.
+  bool LayOut(const ShowState& state, int w, int h, std::vector<TextBox>& boxes, std::string& why);
 
  private:
   struct Cached {
@@ -64,6 +70,7 @@ class OperatorWindow final : public SideWindow {
   void Write(int x, int y, int size, SDL_Color color, const std::string& text, Align align = Align::Left,
              bool bold = false);
   void Fill(const Rect& r, SDL_Color color);
+  void FitFrame(const SidePlace& place);
   void Draw(uint32_t ms);
   void DrawStatus(const ShowState& s, uint32_t ms);
   void DrawBall(const ShowState& s);
@@ -72,7 +79,19 @@ class OperatorWindow final : public SideWindow {
   void DrawFigures(const ShowState& s);
   void DrawMoney(const ShowState& s);
   void DrawControls(const ShowState& s);
+  // Layout units to window pixels: across and down by the window's own
+  // shape, text by the smaller of the two.
+  int PxX(double v) const { return static_cast<int>(std::lround(v * scale_x_)); }
+  int PxY(double v) const { return static_cast<int>(std::lround(v * scale_y_)); }
   int Px(double v) const { return static_cast<int>(std::lround(v * scale_)); }
+  SDL_Rect Window(const Rect& r) const {
+    return {PxX(r.x), PxY(r.y), PxX(r.x + r.w) - PxX(r.x), PxY(r.y + r.h) - PxY(r.y)};
+  }
+  const Cached* Rendered(int px, bool bold, SDL_Color color, const std::string& text);
+  void Panel(const Rect& r, SDL_Color color) {
+    Fill(r, color);
+    panel_ = r;
+  }
   void Forget();
 
   const StateModel& model_;
@@ -83,8 +102,10 @@ class OperatorWindow final : public SideWindow {
   SDL_Surface* surface_ = nullptr;  // off screen: what the renderer draws on
   bool ttf_started_ = false;
   bool StartText(std::string& why);
-  double scale_ = 1;
-  int off_x_ = 0, off_y_ = 0;
+  double scale_ = 1, scale_x_ = 1, scale_y_ = 1;
+  Rect panel_{0, 0, kW, kH};  // the panel being written on
+  std::vector<TextBox>* boxes_ = nullptr;  // where the texts written go, when asked
+  int offscreen_w_ = kW, offscreen_h_ = kH;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::string, Cached> texts_;
   ShowState drawn_;
@@ -92,6 +113,8 @@ class OperatorWindow final : public SideWindow {
   bool must_draw_ = true;
   uint32_t last_frame_ms_ = 0;
   bool bell_click_ = false;  // the button of a bell press is still down
+  SidePlace place_;          // where it opened, frame included
+  bool framed_ = false;      // fitted to its window manager's frame once shown
 };
 
 OperatorWindow::~OperatorWindow() {
@@ -118,7 +141,7 @@ bool OperatorWindow::StartText(std::string& why) {
 
 bool OperatorWindow::OpenOffscreen(std::string& why) {
   if (!StartText(why)) return false;
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, offscreen_w_, offscreen_h_, 32, SDL_PIXELFORMAT_ARGB8888);
   if (surface_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (renderer_ == nullptr) why = SDL_GetError();
   return renderer_ != nullptr;
@@ -151,27 +174,52 @@ bool OperatorWindow::Shot(const std::string& path, uint32_t ms, std::string& why
       why);
 }
 
-bool OperatorWindow::Open(int display, std::string& why) {
+bool OperatorWindow::Open(const SidePlace& place, std::string& why) {
   if (!StartText(why)) return false;
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_Rect bounds{0, 0, kW, kH};
-  SDL_GetDisplayUsableBounds(display, &bounds);
-  const int w = std::min(kW, bounds.w), h = std::min(kH, bounds.h);
   // X11 takes a title in the C library's character set; the program runs in
   // the "C" one, which has no en dash: UTF-8 while the window is made.
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = locale != nullptr ? locale : "C";
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  window_ = SDL_CreateWindow("Tahlos – operator", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Tahlos – operator", place.x, place.y, place.w, place.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   std::setlocale(LC_CTYPE, saved.c_str());
+  // Named so that tools find it and a window manager's rule can place it.
+  NameWindow(window_, "Tahlos – operator", "Tahlos - operator", "tahlos-operator", "Tahlos");
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) {
     why = SDL_GetError();
     return false;
   }
   id_ = SDL_GetWindowID(window_);
+  place_ = place;
+  if (!place.hidden) BringBack();
   return true;
+}
+
+// A window manager's frame goes round the window: the window shrinks so that
+// the frame stays in the place given (and the foot line on the display).
+// The frame is known some time after the window is shown: tried at each of
+// its window events until it is.
+void OperatorWindow::FitFrame(const SidePlace& place) {
+  if (framed_ || place.hidden) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+  if (top + left + bottom + right == 0) return;
+  framed_ = true;
+  SDL_SetWindowSize(window_, std::max(1, place.w - left - right), std::max(1, place.h - top - bottom));
+  SDL_SetWindowPosition(window_, place.x + left, place.y + top);
+}
+
+void OperatorWindow::BringBack() {
+  if (window_ == nullptr) return;
+  SDL_ShowWindow(window_);
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+  place_.hidden = false;
+  FitFrame(place_);
+  must_draw_ = true;
 }
 
 void OperatorWindow::Forget() {
@@ -187,40 +235,102 @@ TTF_Font* OperatorWindow::Font(int size, bool bold) {
   return font;
 }
 
-void OperatorWindow::Write(int x, int y, int size, SDL_Color color, const std::string& text, Align align,
-                           bool bold) {
-  if (text.empty()) return;
-  const int px = Px(size);
+const OperatorWindow::Cached* OperatorWindow::Rendered(int px, bool bold, SDL_Color color, const std::string& text) {
   const std::string key = std::to_string(px) + (bold ? "b" : "r") + std::to_string(color.r) + "," +
                           std::to_string(color.g) + "," + std::to_string(color.b) + "|" + text;
   auto hit = texts_.find(key);
   if (hit == texts_.end()) {
     if (texts_.size() > 4000) Forget();
     TTF_Font* font = Font(px, bold);
-    if (font == nullptr) return;
+    if (font == nullptr) return nullptr;
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), color);
-    if (surface == nullptr) return;
+    if (surface == nullptr) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     hit = texts_.emplace(key, Cached{texture, surface->w, surface->h}).first;
     SDL_FreeSurface(surface);
   }
-  const Cached& c = hit->second;
-  int left = off_x_ + Px(x);
-  if (align == Align::Center) left -= c.w / 2;
-  if (align == Align::Right) left -= c.w;
-  const SDL_Rect to{left, off_y_ + Px(y), c.w, c.h};
-  SDL_RenderCopy(renderer_, c.texture, nullptr, &to);
+  return &hit->second;
+}
+
+namespace {
+
+// The text in lines no wider than width, broken after spaces (one word a
+// line at the least).
+std::vector<std::string> Wrapped(TTF_Font* font, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string word = text.substr(at, end - at);
+    std::string longer = line + word;
+    while (!longer.empty() && longer.back() == ' ') longer.pop_back();
+    int w = 0;
+    TTF_SizeUTF8(font, longer.c_str(), &w, nullptr);
+    if (w > width && !line.empty()) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line = word;
+    } else {
+      line += word;
+    }
+    at = end;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// A text that is too wide for the rest of its panel is set smaller, by a
+// quarter at most and not below 12 px (unless it is smaller already), and
+// then broken into lines.
+void OperatorWindow::Write(int x, int y, int size, SDL_Color color, const std::string& text, Align align,
+                           bool bold) {
+  if (text.empty()) return;
+  constexpr int kMargin = 8, kLeast = 12;
+  const int room_left = x - panel_.x - kMargin, room_right = panel_.x + panel_.w - kMargin - x;
+  const int room = align == Align::Left ? room_right : align == Align::Right ? room_left : 2 * std::min(room_left, room_right);
+  const int width = PxX(room);
+  int px = Px(size);
+  TTF_Font* font = nullptr;
+  int w = 0;
+  for (;; --px) {
+    font = Font(px, bold);
+    if (font == nullptr) return;
+    TTF_SizeUTF8(font, text.c_str(), &w, nullptr);
+    if (w <= width || px <= std::max(std::min(Px(size), kLeast), Px(size) * 3 / 4)) break;
+  }
+  const std::vector<std::string> lines = w <= width ? std::vector<std::string>{text} : Wrapped(font, text, width);
+  int top = PxY(y);
+  for (const std::string& line : lines) {
+    const Cached* c = Rendered(px, bold, color, line);
+    if (c == nullptr) return;
+    int left = PxX(x);
+    if (align == Align::Center) left -= c->w / 2;
+    if (align == Align::Right) left -= c->w;
+    const SDL_Rect to{left, top, c->w, c->h};
+    SDL_RenderCopy(renderer_, c->texture, nullptr, &to);
+    if (boxes_ != nullptr) {
+      const SDL_Rect p = Window(panel_);
+      boxes_->push_back({line, px, {to.x, to.y, to.w, to.h}, {p.x, p.y, p.w, p.h}});
+    }
+    top += TTF_FontLineSkip(font);
+  }
 }
 
 void OperatorWindow::Fill(const Rect& r, SDL_Color color) {
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  const SDL_Rect to{off_x_ + Px(r.x), off_y_ + Px(r.y), Px(r.x + r.w) - Px(r.x), Px(r.y + r.h) - Px(r.y)};
+  const SDL_Rect to = Window(r);
   SDL_RenderFillRect(renderer_, &to);
 }
 
-bool OperatorWindow::Handle(const SDL_Event& e, HostBase& host) {
+bool OperatorWindow::Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) {
   if (e.type == SDL_WINDOWEVENT) {
     must_draw_ = true;
+    FitFrame(place_);
     // The show draws its own cursor and hides the system's; here the
     // operator needs a pointer.
     if (e.window.event == SDL_WINDOWEVENT_ENTER) SDL_ShowCursor(SDL_ENABLE);
@@ -236,11 +346,12 @@ bool OperatorWindow::Handle(const SDL_Event& e, HostBase& host) {
   const ShowState& s = model_.Current();
   if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || s.mode != Mode::Duel || !s.duel)
     return false;
-  const int x = static_cast<int>((e.button.x - off_x_) / scale_), y = static_cast<int>((e.button.y - off_y_) / scale_);
+  const int x = static_cast<int>(e.button.x / scale_x_), y = static_cast<int>(e.button.y / scale_y_);
   for (int k = 1; k <= s.duel->bells; ++k) {
     if (!BellButton(k).Holds(x, y)) continue;
-    // As the automatic operator does it: the cursor on the bell, then a click.
-    host.ClickAt(facts::BellScreenX(k), facts::kBellScreenY);
+    // An open bell's button is disabled; another puts the cursor on its bell
+    // and clicks there, kept or dropped as a click in the show window.
+    if (!Opened(*s.duel, k)) host.ClickAt(facts::BellScreenX(k), facts::kBellScreenY, at_ms);
     bell_click_ = true;
     return true;
   }
@@ -264,11 +375,11 @@ void OperatorWindow::Frame(uint32_t ms) {
 void OperatorWindow::Draw(uint32_t ms) {
   int w = kW, h = kH;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const double scale = std::min(w / double(kW), h / double(kH));
+  scale_x_ = w / double(kW);
+  scale_y_ = h / double(kH);
+  const double scale = std::min(scale_x_, scale_y_);
   if (scale != scale_) Forget();
   scale_ = scale;
-  off_x_ = (w - Px(kW)) / 2;
-  off_y_ = (h - Px(kH)) / 2;
   SDL_SetRenderDrawColor(renderer_, kBack.r, kBack.g, kBack.b, 255);
   SDL_RenderClear(renderer_);
   const ShowState& s = drawn_;
@@ -283,7 +394,7 @@ void OperatorWindow::Draw(uint32_t ms) {
 
 void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
   const bool stop = s.mode == Mode::Paused || s.mode == Mode::Quit;
-  Fill({16, 16, 608, 190}, stop ? kAlert : kPanel);
+  Panel({16, 16, 608, 190}, stop ? kAlert : kPanel);
   Write(32, 24, 40, kText, Headline(lang_, s), Align::Left, true);
   std::string detail = Format(Text(lang_, Label::Pace), s.pace_ms);
   if (s.wait_ends_at) {
@@ -297,13 +408,13 @@ void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
 }
 
 void OperatorWindow::DrawBall(const ShowState& s) {
-  Fill({16, 222, 280, 300}, kPanel);
+  Panel({16, 222, 280, 300}, kPanel);
   if (s.ball() != 0) {
     Write(156, 236, 56, kYellow, std::string(1, LetterOf(s.ball())), Align::Center, true);
     Write(156, 300, 120, kText, std::to_string(s.ball()), Align::Center, true);
   }
   Write(156, 460, 32, kText, Format(Text(lang_, Label::Draw), s.draws()), Align::Center, true);
-  Fill({312, 222, 312, 300}, kPanel);
+  Panel({312, 222, 312, 300}, kPanel);
   Write(328, 230, 22, kDim, Text(lang_, Label::LastFive));
   const size_t n = std::min<size_t>(5, s.called.size());
   for (size_t i = 0; i < n; ++i) {
@@ -314,7 +425,7 @@ void OperatorWindow::DrawBall(const ShowState& s) {
 }
 
 void OperatorWindow::DrawRound(const ShowState& s) {
-  Fill({16, 538, 608, 196}, kPanel);
+  Panel({16, 538, 608, 196}, kPanel);
   if (s.absolute) {
     std::string tickets;
     for (uint8_t t : s.absolute->tickets) tickets += (tickets.empty() ? "" : ", ") + std::to_string(t);
@@ -328,6 +439,7 @@ void OperatorWindow::DrawRound(const ShowState& s) {
                        : w.spin == WheelState::Spin::Stopped ? Label::WheelStopped
                                                              : Label::WheelSpinning;
     Write(32, 592, 22, kText, Text(lang_, spin));
+    Write(608, 592, 22, kYellow, Format(Text(lang_, Label::WheelMultiplier), w.multiplier), Align::Right, true);
     std::string results;
     for (const std::string& r : w.results) results += (results.empty() ? "" : ", ") + r;
     if (!results.empty()) Write(32, 624, 22, kText, Format(Text(lang_, Label::WheelResults), results.c_str()));
@@ -347,7 +459,7 @@ void OperatorWindow::DrawRound(const ShowState& s) {
       Write(32, 616, 22, kYellow, Format(Text(lang_, Label::DuelOnTurn), d.on_turn), Align::Left, true);
     }
     for (int k = 1; k <= d.bells; ++k) {
-      const bool opened = std::find(d.opened.begin(), d.opened.end(), k) != d.opened.end();
+      const bool opened = Opened(d, k);
       const Rect b = BellButton(k);
       Fill(b, opened ? kBack : k == d.framed ? kYellow : kDim);
       Write(b.x + b.w / 2, b.y + 10, 40, opened ? kDim : kBack, std::to_string(k), Align::Center, true);
@@ -356,7 +468,7 @@ void OperatorWindow::DrawRound(const ShowState& s) {
 }
 
 void OperatorWindow::DrawBoard(const ShowState& s) {
-  Fill({640, 16, 270, 718}, kPanel);
+  Panel({640, 16, 270, 718}, kPanel);
   constexpr int kCol = 52, kRow = 33;
   for (int L = 0; L < 5; ++L) {
     const int x = 650 + L * kCol;
@@ -373,11 +485,11 @@ void OperatorWindow::DrawBoard(const ShowState& s) {
 }
 
 void OperatorWindow::DrawFigures(const ShowState& s) {
-  Fill({926, 16, 338, 352}, kPanel);
+  Panel({926, 16, 338, 368}, kPanel);
   Write(940, 20, 22, kDim, Text(lang_, Label::Figures));
   for (int k = 0; k < kFigures; ++k) {
     const FigureState& f = s.figures[k];
-    const int y = 52 + k * 38;
+    const int y = 50 + k * 36;
     Write(940, y, 18, f.won ? kYellow : kText, std::string(FigureName(lang_, k)) + "  " +
                                                    MoneyText(lang_, kFigurePrizes[k]), Align::Left, f.won);
     std::string tickets;
@@ -386,24 +498,26 @@ void OperatorWindow::DrawFigures(const ShowState& s) {
         f.won ? Format(Text(lang_, Label::WonBy), tickets.c_str(), f.draw,
                        MoneyText(lang_, f.paid.empty() ? kFigurePrizes[k] : f.paid.front().prize).c_str())
               : Text(lang_, Label::NotWon);
-    Write(956, y + 20, 15, f.won ? kText : kDim, status);
+    Write(956, y + 18, 15, f.won ? kText : kDim, status);
   }
   // The dice: which tickets have thrown faces so far (the faces stand by the money).
   std::string dice;
   for (size_t i = 0; i < s.money.size(); ++i)
     if (!s.money[i].dice.empty()) dice += (dice.empty() ? "" : ", ") + std::to_string(i + 1);
-  Write(940, 52 + kFigures * 38, 18, kText, std::string(FigureName(lang_, kFigures)) + (dice.empty() ? "" : ": ") + dice,
+  Write(940, 50 + kFigures * 36, 18, kText, std::string(FigureName(lang_, kFigures)) + (dice.empty() ? "" : ": ") + dice,
         Align::Left, true);
 }
 
 void OperatorWindow::DrawMoney(const ShowState& s) {
-  Fill({926, 378, 338, 356}, kPanel);
-  Write(940, 382, 22, kDim, Text(lang_, Label::Money));
-  const std::vector<uint8_t> leaders = s.Leaders();
+  Panel({926, 394, 338, 340}, kPanel);
+  Write(940, 396, 22, kDim, Text(lang_, Label::Money));
+  // While nobody has won anything, nobody leads.
+  std::vector<uint8_t> leaders = s.Leaders();
+  if (!leaders.empty() && s.money[leaders.front() - 1u].money <= 0) leaders.clear();
   for (size_t i = 0; i < s.money.size(); ++i) {
     const TicketState& t = s.money[i];
     const int column = static_cast<int>(i) / 10, row = static_cast<int>(i) % 10;
-    const int x = 940 + column * 166, y = 412 + row * 32;
+    const int x = 940 + column * 166, y = 426 + row * 30;
     const bool leads = std::find(leaders.begin(), leaders.end(), i + 1) != leaders.end();
     Write(x, y, 16, leads ? kYellow : kDim, (leads ? "★" : "") + std::to_string(i + 1), Align::Left, leads);
     Write(x + 150, y - 3, 18, leads ? kYellow : kText, MoneyText(lang_, t.money), Align::Right, true);
@@ -411,12 +525,12 @@ void OperatorWindow::DrawMoney(const ShowState& s) {
     std::string line;
     for (const DiceFace& d : t.dice) line += "\xe2\x9a" + std::string(1, static_cast<char>(0x80 + d.face - 1));
     if (t.credit != 0) line += (line.empty() ? "" : " ") + Format(Text(lang_, Label::Credit), MoneyText(lang_, t.credit).c_str());
-    Write(x + 30, y + 15, 13, kText, line);
+    Write(x + 24, y + 13, 15, kText, line);
   }
 }
 
 void OperatorWindow::DrawControls(const ShowState& s) {
-  Fill({0, 748, kW, 52}, kYellow);
+  Panel({0, 748, kW, 52}, kYellow);
   std::string line;
   switch (s.mode) {
     case Mode::Paused: line = Text(lang_, Label::ControlsPaused); break;
@@ -427,10 +541,29 @@ void OperatorWindow::DrawControls(const ShowState& s) {
     case Mode::Duel: line = Format(Text(lang_, Label::ControlsDuel), s.duel ? s.duel->on_turn : 0); break;
     default: line = Text(lang_, Label::ControlsNone); break;
   }
-  Write(kW / 2, 758, 24, kBack, line, Align::Center, true);
+  Write(16, 758, 24, kBack, line, Align::Left, true);
+  Write(kW - 16, 762, 18, kBack, Text(lang_, Label::BringBack), Align::Right);
+}
+
+bool OperatorWindow::LayOut(const ShowState& state, int w, int h, std::vector<TextBox>& boxes, std::string& why) {
+  offscreen_w_ = w;
+  offscreen_h_ = h;
+  if (renderer_ == nullptr && !OpenOffscreen(why)) return false;
+  drawn_ = state;
+  boxes_ = &boxes;
+  Draw(0);
+  boxes_ = nullptr;
+  return true;
 }
 
 }  // namespace
+
+bool LayOutOperatorWindow(const ShowState& state, Lang lang, int w, int h, std::vector<TextBox>& boxes,
+                          std::string& why) {
+  const StateModel model([] { return true; });
+  OperatorWindow window(model, lang);
+  return window.LayOut(state, w, h, boxes, why);
+}
 
 std::unique_ptr<SideWindow> MakeOperatorWindow(const StateModel& model, Lang lang) {
   return std::make_unique<OperatorWindow>(model, lang);

@@ -3,10 +3,14 @@
 // number called, what the show waits for, the figures, the money, the round
 // of this draw) in TrueType text, at most 30 times a second; its mouse
 // buttons and keys act as the show window's, and in the bell duel it offers
-// one button per bell. Laid out for 1280x800, it scales with its size.
+// one button per bell. Laid out for 1280x800, it stretches to its window's
+// shape; a text too wide for its panel is set smaller (down to 12 px) and
+// then broken into lines.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/host/watch.h"
 #include "presenter/labels.h"
@@ -16,5 +20,20 @@ namespace tahlos {
 
 // The window for this model; lang chooses its words.
 std::unique_ptr<SideWindow> MakeOperatorWindow(const StateModel& model, Lang lang);
+
+// A text as drawn: its box and the box of the panel it stands on, in window
+// pixels, and its size in px.
+struct TextBox {
+  struct Box {
+    int x, y, w, h;
+  };
+  std::string text;
+  int px;
+  Box box, panel;
+};
+// Draws state off screen in a window of w x h and says where each text went
+// (for checks of the layout); false and why when it cannot draw.
+bool LayOutOperatorWindow(const ShowState& state, Lang lang, int w, int h, std::vector<TextBox>& boxes,
+                          std::string& why);
 
 }  // namespace tahlos

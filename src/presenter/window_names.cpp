@@ -10,19 +10,19 @@
 
 namespace tahlos {
 
-void NameWindow(SDL_Window* window, const std::string& utf8_title, const std::string& instance,
-                const std::string& class_name) {
+void NameWindow(SDL_Window* window, const std::string& utf8_title, const std::string& plain_title,
+                const std::string& instance, const std::string& class_name) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   Display* display = info.info.x11.display;
   const Window xwindow = info.info.x11.window;
 
-  std::vector<char> title(utf8_title.begin(), utf8_title.end());
+  std::vector<char> title(plain_title.begin(), plain_title.end());
   title.push_back('\0');
   char* list[] = {title.data()};
   XTextProperty name;
-  if (Xutf8TextListToTextProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
+  if (XStringListToTextProperty(list, 1, &name) != 0) {
     XSetWMName(display, xwindow, &name);
     XSetWMIconName(display, xwindow, &name);
     XFree(name.value);

@@ -62,7 +62,8 @@ TEST(JournalInWindow, ClosedAtItsPauseAndStartedAgainItGoesOn) {
   if (!RunCommand("command -v openbox >/dev/null")) GTEST_SKIP() << "openbox is not installed";
   const std::string dir = tahlos::test::MakeTempDir();
   XServer x;
-  const std::string why = x.Start(dir + "/xvfb.log");
+  // Wide enough for the operator's window beside the show: nothing to say on stderr.
+  const std::string why = x.Start(dir + "/xvfb.log", {"-screen", "0", "2560x1200x24"});
   if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
   x.UseForChildren();
   // The window manager closes the window on Alt+F4, as an operator would.

@@ -1,5 +1,6 @@
-// The operator's window in a real X server with two screens (Xinerama): the
-// show and "Tahlos – operator" side by side, and a whole show played from
+// The operator's window in a real X server with one wide screen (SDL sees
+// Xvfb's Xinerama screens as one display): the show and "Tahlos – operator"
+// side by side, and a whole show played from
 // the operator's window alone with xdotool: keys and clicks there pause,
 // resume, show a ticket, stop the wheel and open bells. The state stream says
 // what the show did; window dumps say what the operator's window showed.
@@ -19,7 +20,7 @@ namespace {
 using namespace tahlos::xsession;
 using nlohmann::json;
 
-// The operator's window is laid out for 1280x800 and scales to its size.
+// The operator's window is laid out for 1280x800 and stretches to its window.
 constexpr int kLayoutW = 1280, kLayoutH = 800;
 constexpr uint32_t kPanel = 0x1E2438, kAlert = 0xC82828, kCalled = 0x288250, kLatest = 0xDC3C32;
 
@@ -30,7 +31,7 @@ class PresenterWindow : public ::testing::Test {
     if (!RunCommand("command -v xwd >/dev/null")) GTEST_SKIP() << "xwd (x11-apps) is not installed";
     dir_ = tahlos::test::MakeTempDir();
     const std::string why =
-        x_.Start(dir_ + "/xvfb.log", {"+xinerama", "-screen", "0", "1280x1024x24", "-screen", "1", "1280x800x24"});
+        x_.Start(dir_ + "/xvfb.log", {"-screen", "0", "2560x1024x24"});
     if (!why.empty()) GTEST_SKIP() << "no X server for the window test: " << why;
     x_.UseForChildren();
     state_ = dir_ + "/state.jsonl";
@@ -55,6 +56,14 @@ class PresenterWindow : public ::testing::Test {
       }
       return !operator_.empty();
     }, 30)) << "no operator's window; the program said: " << ReadAll(err_);
+    // Standard tools find it by name and by its class of its own.
+    std::string found, props;
+    EXPECT_TRUE(RunCommand("xdotool search --name operator", &found));
+    EXPECT_NE(found.find(std::to_string(std::stoul(operator_, nullptr, 16))), std::string::npos) << found;
+    EXPECT_TRUE(RunCommand("xprop -id " + operator_ + " WM_NAME _NET_WM_NAME WM_CLASS", &props));
+    EXPECT_NE(props.find("WM_NAME(STRING) = \"Tahlos - operator\""), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"Tahlos – operator\""), std::string::npos) << props;
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"tahlos-operator\", \"Tahlos\""), std::string::npos) << props;
     std::string geometry;
     ASSERT_TRUE(RunCommand("xdotool getwindowgeometry --shell " + operator_, &geometry));
     for (const auto& line : Lines(geometry)) {
@@ -62,14 +71,14 @@ class PresenterWindow : public ::testing::Test {
       if (line.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(line.substr(7));
     }
     ASSERT_GT(width_, 0);
-    scale_ = std::min(width_ / double(kLayoutW), height_ / double(kLayoutH));
+
     // The pointer in the operator's window, where the clicks and keys go.
     Click(-1, 1200, 740);
   }
 
-  // Window pixels of a point of the layout.
-  int X(int x) const { return static_cast<int>((width_ - kLayoutW * scale_) / 2 + x * scale_); }
-  int Y(int y) const { return static_cast<int>((height_ - kLayoutH * scale_) / 2 + y * scale_); }
+  // Window pixels of a point of the layout, which stretches to the window.
+  int X(int x) const { return x * width_ / kLayoutW; }
+  int Y(int y) const { return y * height_ / kLayoutH; }
 
   // Moves onto a point of the operator's window and clicks button (none: -1).
   void Click(int button, int x, int y) {
@@ -106,7 +115,6 @@ class PresenterWindow : public ::testing::Test {
 
   std::string dir_, state_, err_, operator_;
   int width_ = 0, height_ = 0;
-  double scale_ = 1;
   XServer x_;
   Child show_;
 };

@@ -337,6 +337,35 @@ TEST_F(ShowInWindow, AnOperatorPlaysItWithMouseAndKeysAndQuits) {
 // The automatic operator plays a whole show in the window, from the titles
 // to the credits' end. The window's clock runs four times real time: the
 // same show in a quarter of its six minutes.
+// A presentation clicker's keys act as the buttons: Page Down (or Right)
+// goes on, Page Up (or Left) pauses a running wait.
+TEST_F(ShowInWindow, AClickersPageKeysGoOnAndPause) {
+  Start({});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WaitFor([&] { return Count("zabavu.WAV") == 1; }, 60)) << Where();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Xdotool("key Next");
+  ASSERT_TRUE(WaitFor([&] { return Paused(); }, 30)) << "Page Down did not end the titles' wait; " << Where();
+  Xdotool("key Next");
+  ASSERT_TRUE(WaitFor([&] { return Draws() >= 1; }, 30)) << "Page Down did not end the pause; " << Where();
+  for (const char* back : {"Prior", "Left"}) {
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (Paused()) return true;
+          if (Idle()) {
+            RunCommand(std::string("xdotool key ") + back);
+            WaitFor([&] { return Paused(); }, 1.5);
+          }
+          return Paused();
+        },
+        120))
+        << back << " did not pause the show; " << Where();
+    const int draws = Draws();
+    Xdotool(std::string("key ") + (std::string(back) == "Prior" ? "Right" : "Next"));
+    ASSERT_TRUE(WaitFor([&] { return Draws() > draws; }, 20)) << "the pause did not end; " << Where();
+  }
+}
+
 TEST_F(ShowInWindow, TheAutomaticOperatorPlaysAWholeShowToTheCreditsEnd) {
   Start({"TAHLOS_OPERATOR=auto", "TAHLOS_CLOCK_RATE=4"});
   if (HasFatalFailure()) return;

@@ -120,6 +120,18 @@ std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyDownTest, ::testing::ValuesIn(kKeyCases), KeyCaseName);
 
+TEST(ClickerKeys, ForwardIsTheRightButtonBackTheLeft) {
+  struct Case {
+    SDL_Scancode scancode;
+    int button;
+  };
+  for (const Case& c : {Case{SDL_SCANCODE_PAGEDOWN, kRightButton}, Case{SDL_SCANCODE_RIGHT, kRightButton},
+                        Case{SDL_SCANCODE_PAGEUP, kLeftButton}, Case{SDL_SCANCODE_LEFT, kLeftButton},
+                        Case{SDL_SCANCODE_UP, 0}, Case{SDL_SCANCODE_SPACE, 0}, Case{SDL_SCANCODE_KP_3, 0}}) {
+    EXPECT_EQ(ClickerButton(c.scancode), c.button) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
 TEST(TypedCharacter, CarriesTheScanCodeOfItsKey) {
   EXPECT_EQ(PcKeyFromChar('q'), (PcKey{'q', 16}));
   EXPECT_EQ(PcKeyFromChar('M'), (PcKey{'M', 50}));
@@ -255,6 +267,45 @@ TEST(WindowDisplays, TheShowWhereAskedTheOperatorElsewhere) {
     const int show = ShowDisplay(c.asked, c.displays);
     EXPECT_EQ(show, c.show) << c.displays << " displays, asked " << c.asked.value_or(-1);
     EXPECT_EQ(OperatorDisplay(show, c.displays), c.operator_display) << c.displays << " displays, show on " << show;
+  }
+}
+
+TEST(WindowDisplays, ADisplayThatIsNotThereIsRefusedInOneLine) {
+  EXPECT_EQ(ShowDisplayRefusal(std::nullopt, 1), "");
+  EXPECT_EQ(ShowDisplayRefusal(0, 1), "");
+  EXPECT_EQ(ShowDisplayRefusal(1, 2), "");
+  EXPECT_EQ(ShowDisplayRefusal(9, 1), "TAHLOS_SHOW_DISPLAY: '9' names no display here (there is one: 0)");
+  EXPECT_EQ(ShowDisplayRefusal(2, 2), "TAHLOS_SHOW_DISPLAY: '2' names no display here (there are 2: 0..1)");
+}
+
+TEST(WindowDisplays, TheOperatorsWindowBesideTheShowOrHidden) {
+  constexpr Box kLargest{0, 0, 1280, 800}, kSmallest{0, 0, 640, 400};
+  struct Case {
+    const char* what;
+    Box usable;
+    std::optional<Box> show;
+    bool fullscreen;
+    Box box;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"a display of its own", {1280, 0, 1280, 770}, std::nullopt, false, {1280, 0, 1280, 770}, false},
+      {"a small display of its own", {0, 0, 1024, 768}, std::nullopt, false, {0, 0, 1024, 768}, false},
+      {"beside, on the right", {0, 0, 2560, 800}, Box{960, 160, 640, 480}, false, {1616, 0, 944, 800}, false},
+      {"beside, on the left, the larger side", {0, 0, 2560, 800}, Box{1800, 160, 640, 480}, false,
+       {504, 0, 1280, 800}, false},
+      {"no room", {0, 0, 1920, 1080}, Box{320, 60, 1280, 960}, false, {320, 140, 1280, 800}, true},
+      {"fullscreen", {0, 0, 2560, 800}, Box{0, 0, 2560, 800}, true, {640, 0, 1280, 800}, true},
+  };
+  for (const Case& c : cases) {
+    const OperatorPlace place = PlaceOperatorWindow(c.usable, c.show, c.fullscreen, kLargest, kSmallest);
+    EXPECT_EQ(place.box, c.box) << c.what << ": " << place.box.x << "," << place.box.y << " " << place.box.w << "x"
+                                << place.box.h;
+    EXPECT_EQ(place.hidden, c.hidden) << c.what;
+    EXPECT_EQ(place.line.empty(), !c.hidden) << c.what;
+    if (c.show && !place.hidden) {
+      EXPECT_TRUE(place.box.Right() <= c.show->x || place.box.x >= c.show->Right()) << c.what << ": over the show";
+    }
   }
 }
 

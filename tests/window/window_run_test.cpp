@@ -143,6 +143,11 @@ TEST_F(WindowRun, SeesClicksAndKeysInFramebufferTermsAndEndsOnSigterm) {
       {10, 300, "click 2", {"buttons 4 at 10 300", "buttons 0 at 10 300"}},
       {639, 0, "mousedown 1", {"buttons 1 at 639 0"}},
       {320, 240, "mouseup 1", {"buttons 0 at 320 240"}},
+      // A presentation clicker's keys are the buttons: forward the right, back the left.
+      {300, 200, "key Next", {"buttons 2 at 300 200", "buttons 0 at 300 200"}},
+      {301, 200, "key Right", {"buttons 2 at 301 200", "buttons 0 at 301 200"}},
+      {302, 200, "key Prior", {"buttons 1 at 302 200", "buttons 0 at 302 200"}},
+      {303, 200, "key Left", {"buttons 1 at 303 200", "buttons 0 at 303 200"}},
   };
   ASSERT_TRUE(WaitFor([&] { return !LoggedLines("buttons").empty(); }));
   // The first poll comes before any input: no button, wherever the mouse is.
@@ -160,13 +165,13 @@ TEST_F(WindowRun, SeesClicksAndKeysInFramebufferTermsAndEndsOnSigterm) {
   EXPECT_EQ(seen, clicks);
 
   ASSERT_TRUE(RunCommand("xdotool key --delay 30 plus minus a A 1 ctrl+q alt+a alt+z F1 F10 F11 F12 Return Escape "
-                  "BackSpace Tab Up Down Left Right Home End Prior Next Insert Delete "
+                  "BackSpace Tab Up Down Home End Insert Delete "
                   "KP_Up KP_Home KP_Next KP_Begin KP_Insert KP_Delete alt+1 alt+0 ctrl+1 ctrl+0 space"));
   const std::vector<std::string> keys{
       "key 43", "key 45", "key 97", "key 65", "key 49", "key 17", "key 0", "key 30", "key 0",  "key 44",
       "key 0",  "key 59", "key 0",  "key 68", "key 0",  "key 133", "key 0", "key 134", "key 13", "key 27",
-      "key 8",  "key 9",  "key 0",  "key 72", "key 0",  "key 80", "key 0",  "key 75", "key 0",  "key 77",
-      "key 0",  "key 71", "key 0",  "key 79", "key 0",  "key 73", "key 0",  "key 81", "key 0",  "key 82",
+      "key 8",  "key 9",  "key 0",  "key 72", "key 0",  "key 80",
+      "key 0",  "key 71", "key 0",  "key 79", "key 0",  "key 82",
       "key 0",  "key 83",
       // The keypad with NumLock off (as the X server starts), Alt with digits;
       // Ctrl with a digit is no key.

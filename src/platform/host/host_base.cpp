@@ -213,20 +213,18 @@ MouseState HostBase::MouseStatus() {
   }
   latched_ = 0;
   const MouseState state{buttons_ | clicked, x_, y_};
-  Tell([&](HostWatcher& w) { w.MousePolled(Millis(), state); });
-  if (click_stage_ == 1) {
-    FeedButton(kLeftButton, true);
-    click_stage_ = 2;
-  } else if (click_stage_ == 2 && (state.buttons & kLeftButton) != 0) {
-    FeedButton(kLeftButton, false);
-    click_stage_ = 0;
+  if (click_at_) {
+    latched_ |= kLeftButton;
+    pressed_at_[0] = *click_at_;
+    click_at_.reset();
   }
+  Tell([&](HostWatcher& w) { w.MousePolled(Millis(), state); });
   return state;
 }
 
-void HostBase::ClickAt(int x, int y) {
+void HostBase::ClickAt(int x, int y, uint32_t at_ms) {
   FeedMotion(x, y);
-  click_stage_ = 1;
+  click_at_ = at_ms;
 }
 
 void HostBase::FeedButton(int button_bit, bool down) { FeedButton(button_bit, down, Millis()); }

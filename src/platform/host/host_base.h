@@ -120,10 +120,11 @@ class HostBase : public Host, public WorkSink, public InputSink {
   // screen for its screenshots)
   void AddWatcher(std::unique_ptr<HostWatcher> watcher) { watchers_.push_back(std::move(watcher)); }
   virtual void AddSideWindow(std::unique_ptr<SideWindow> window) { side_ = std::move(window); }
-  // A completed left click at (x, y) that the show cannot miss: the cursor
-  // moves there now, the button goes down once a poll has seen the new place
-  // and up once a poll has seen it down.
-  void ClickAt(int x, int y) override;
+  // A left click at (x, y) made at at_ms: the cursor moves there now; the
+  // poll that sees the new place latches the press and release, with the
+  // press at at_ms, so the next poll reports it only within kClickKeptMs of
+  // at_ms. A click made while nothing polls is dropped, never kept for later.
+  void ClickAt(int x, int y, uint32_t at_ms) override;
 
   // --- cues named so far: (clock ms, path)
   const std::vector<std::pair<uint32_t, std::string>>& CueRecords() const { return cues_; }
@@ -192,7 +193,7 @@ class HostBase : public Host, public WorkSink, public InputSink {
   std::unique_ptr<AutoOperator> operator_;
   std::vector<std::unique_ptr<HostWatcher>> watchers_;
   std::unique_ptr<SideWindow> side_;  // goes before the watchers it reads
-  int click_stage_ = 0;  // ClickAt: 1 press at the next poll, 2 release at the next
+  std::optional<uint32_t> click_at_;  // ClickAt: a click to latch at the next poll
   std::unique_ptr<Recorder> recorder_;
   std::vector<OutputFile> outputs_;  // beside the cue log
 

@@ -22,7 +22,8 @@ std::array<uint32_t, 16> LutOf(const Kernel& k) {
 
 }  // namespace
 
-bool ScreenOutput::Open(int display, int scale, bool fullscreen, std::string& why) {
+bool ScreenOutput::Open(int display, int scale, bool fullscreen, bool whole_scale, std::string& why) {
+  whole_scale_ = whole_scale;
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // A 640x480 picture scaled by a whole number needs no GPU: the software
@@ -37,7 +38,7 @@ bool ScreenOutput::Open(int display, int scale, bool fullscreen, std::string& wh
   if (renderer_ != nullptr) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_RenderSetLogicalSize(renderer_, kScreenW, kScreenH);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    ChooseScaling();
     // No 8-bit texture path: the indices go through the palette into ARGB.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenW,
                                  kScreenH);
@@ -71,9 +72,31 @@ uint64_t ScreenOutput::RefreshPeriodUs() const {
   return 16667;
 }
 
+bool ScreenOutput::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void ScreenOutput::Bounds(int& x, int& y, int& w, int& h) const {
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+  x -= left;
+  y -= top;
+  w += left + right;
+  h += top + bottom;
+}
+
 void ScreenOutput::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ChooseScaling();
+}
+
+// A window is enlarged by whole numbers; fullscreen the 4:3 picture fills
+// the display's height (1440x1080 on 1920x1080), its pixels kept sharp by
+// nearest sampling, unless a whole scale was asked for.
+void ScreenOutput::ChooseScaling() {
+  SDL_RenderSetIntegerScale(renderer_, whole_scale_ || !Fullscreen() ? SDL_TRUE : SDL_FALSE);
 }
 
 void ScreenOutput::KeepPointerAt(int x, int y) {

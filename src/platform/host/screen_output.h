@@ -36,14 +36,18 @@ class ScreenOutput {
 
   // Opens the window centred on display, scale times 640x480 (or on the
   // whole desktop), with its renderer and texture; false and why when it
-  // cannot.
-  bool Open(int display, int scale, bool fullscreen, std::string& why);
+  // cannot. whole_scale: the picture is only ever enlarged by whole numbers
+  // (a scale was asked for); otherwise fullscreen fills the display's height.
+  bool Open(int display, int scale, bool fullscreen, bool whole_scale, std::string& why);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   uint32_t WindowId() const;
   // The refresh period of the window's display in real us (60 Hz when unknown).
   uint64_t RefreshPeriodUs() const;
   void ToggleFullscreen();
+  bool Fullscreen() const;
+  // Where the window stands on the desktop, its frame included.
+  void Bounds(int& x, int& y, int& w, int& h) const;
   // Moves the pointer onto the framebuffer pixel (x, y), but only a pointer
   // that is over the window: elsewhere it belongs to the user.
   void KeepPointerAt(int x, int y);
@@ -54,6 +58,7 @@ class ScreenOutput {
  private:
   using Lut = std::array<uint32_t, 16>;
   void FitTexture();
+  void ChooseScaling();
   void Paint(const Kernel& k, uint8_t* pixels, int pitch, const Lut& lut) const;
   void DrawCursor(const Kernel& k, uint8_t* pixels, int pitch, const CursorView& cursor, const Lut& lut) const;
 
@@ -62,6 +67,7 @@ class ScreenOutput {
   SDL_Texture* texture_ = nullptr;
   int texture_scale_ = 1;     // the texture holds the picture enlarged this many times
   bool keeps_frame_ = false;  // the renderer's picture lasts from one present to the next
+  bool whole_scale_ = true;   // enlarged by whole numbers even fullscreen
 };
 
 }  // namespace tahlos

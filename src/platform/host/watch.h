@@ -35,20 +35,30 @@ class HostWatcher {
 // A second window served by the window host: it is opened after the show's
 // window, gets the events of its own window id, and draws when Frame asks.
 // Headless it draws off screen, for its screenshots only.
+// Where a side window opens: a rectangle of the desktop, frame included,
+// or hidden (behind the show, until it is brought back).
+struct SidePlace {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool hidden = false;
+};
+
 class SideWindow {
  public:
   virtual ~SideWindow() = default;
-  // Opens on this display (or off screen); false (and why) when it cannot.
-  virtual bool Open(int display, std::string& why) = 0;
+  // Opens there (or off screen); false (and why) when it cannot.
+  virtual bool Open(const SidePlace& place, std::string& why) = 0;
   virtual bool OpenOffscreen(std::string& why) = 0;
   // Its picture as it stands at the clock time ms, as a PNG file.
   virtual bool Shot(const std::string& path, uint32_t ms, std::string& why) = 0;
   virtual uint32_t WindowId() const = 0;
-  // An event of this window. A button press on one of its own controls is
-  // taken here (true); otherwise the host treats it as the show's button.
-  virtual bool Handle(const SDL_Event& e, HostBase& host) = 0;
+  // An event of this window, which happened at the clock time at_ms. A
+  // button press on one of its own controls is taken here (true); otherwise
+  // the host treats it as the show's button.
+  virtual bool Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) = 0;
   // Redraws if it is time (at most 30 times a second) and something changed.
   virtual void Frame(uint32_t ms) = 0;
+  // Shows it again, over the others: closed, hidden or minimised before.
+  virtual void BringBack() = 0;
 };
 
 using BesideMaker = void (*)(HostBase& host, const Settings& settings);

@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/host/window_host.h"
@@ -45,8 +47,40 @@ int ShowDisplay(std::optional<int> asked, int displays) {
   return asked && *asked >= 0 && *asked <= last ? *asked : last;
 }
 
+std::string ShowDisplayRefusal(std::optional<int> asked, int displays) {
+  if (!asked || *asked < displays) return "";
+  return "TAHLOS_SHOW_DISPLAY: '" + std::to_string(*asked) + "' names no display here (" +
+         (displays == 1 ? std::string("there is one: 0") : "there are " + std::to_string(displays) + ": 0.." +
+                                                              std::to_string(displays - 1)) + ")";
+}
+
 int OperatorDisplay(int show_display, int displays) {
   return displays > 1 && show_display == 0 ? 1 : 0;
+}
+
+OperatorPlace PlaceOperatorWindow(const Box& usable, const std::optional<Box>& show_here, bool show_fullscreen,
+                                  const Box& largest, const Box& smallest) {
+  constexpr int kGap = 16;  // clear of both windows' frames
+  const auto centred = [&](int x, int w) {
+    const int h = std::min(largest.h, usable.h);
+    return Box{x, usable.y + (usable.h - h) / 2, w, h};
+  };
+  const int whole_w = std::min(largest.w, usable.w);
+  const Box whole = centred(usable.x + (usable.w - whole_w) / 2, whole_w);
+  if (!show_here) return {whole, false, ""};
+  // Hidden, it comes back where it fits best, over the show, when asked to.
+  constexpr const char* kBringBack = " (F12 brings it up)";
+  if (show_fullscreen) {
+    return {whole, true, std::string("operator's window: hidden, the show is fullscreen on the only display") + kBringBack};
+  }
+  const Box& show = *show_here;
+  const int right = usable.Right() - show.Right() - kGap, left = show.x - usable.x - kGap;
+  const int room = std::max(right, left);
+  if (room < smallest.w || usable.h < smallest.h) {
+    return {whole, true, std::string("operator's window: hidden, no room beside the show on the only display") + kBringBack};
+  }
+  const int w = std::min(largest.w, room);
+  return {centred(right >= left ? show.Right() + kGap : show.x - kGap - w, w), false, ""};
 }
 
 int FittingScale(int bounds_w, int bounds_h) {

@@ -240,8 +240,12 @@ bool WindowHost::CanStartGraphics(std::string& why) {
   std::string reason;
   const bool can = StartVideo(reason);
   InstallStopHandlers();
-  if (!can) why = NoDisplay(reason);
-  return can;
+  if (!can) {
+    why = NoDisplay(reason);
+    return false;
+  }
+  why = ShowDisplayRefusal(settings_.show_display, std::max(1, SDL_GetNumVideoDisplays()));
+  return why.empty();
 }
 
 // Without XDG_RUNTIME_DIR no Wayland compositor can be reached, and trying
@@ -292,7 +296,7 @@ bool WindowHost::OpenWindow(std::string& why) {
   // The show goes to the display asked for, the last one by default.
   const int displays = std::max(1, SDL_GetNumVideoDisplays());
   const int show_display = ShowDisplay(settings_.show_display, displays);
-  if (!screen_.Open(show_display, ScaleOn(show_display), settings_.fullscreen, why)) {
+  if (!screen_.Open(show_display, ScaleOn(show_display), settings_.fullscreen, settings_.scale > 0, why)) {
     CloseWindow();
     return false;
   }
@@ -314,9 +318,27 @@ int WindowHost::ScaleOn(int display) const {
   return FittingScale(usable.w, usable.h);
 }
 
+// The operator's window is laid out for 1280x800; smaller than this it is
+// no help.
+constexpr Box kOperatorLargest{0, 0, 1280, 800};
+constexpr Box kOperatorSmallest{0, 0, 640, 400};
+
 void WindowHost::OpenSideWindow(int show_display, int displays) {
+  if (!Side()) return;
   const int display = OperatorDisplay(show_display, displays);
-  OpenSide([display](SideWindow& side, std::string& why) { return side.Open(display, why); });
+  SDL_Rect usable{0, 0, kOperatorLargest.w, kOperatorLargest.h};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  std::optional<Box> show;
+  if (display == show_display) {
+    Box b;
+    screen_.Bounds(b.x, b.y, b.w, b.h);
+    show = b;
+  }
+  const OperatorPlace place = PlaceOperatorWindow({usable.x, usable.y, usable.w, usable.h}, show,
+                                                  screen_.Fullscreen(), kOperatorLargest, kOperatorSmallest);
+  if (!place.line.empty()) Warn(place.line);
+  const SidePlace at{place.box.x, place.box.y, place.box.w, place.box.h, place.hidden};
+  OpenSide([&at](SideWindow& side, std::string& why) { return side.Open(at, why); });
 }
 
 void WindowHost::CloseWindow() {
@@ -441,7 +463,7 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.windowID != Side()->WindowId()) return false;
-      if (!Side()->Handle(e, *this)) {
+      if (!Side()->Handle(e, ClockMsAt(e.button.timestamp), *this)) {
         if (const int bit = ButtonBit(e.button.button); bit != 0) {
           const bool down = e.type == SDL_MOUSEBUTTONDOWN;
           trace_.Line(down ? "button-down" : "button-up", bit, SDL_GetTicks() - e.button.timestamp);
@@ -452,7 +474,7 @@ bool WindowHost::HandleSide(const SDL_Event& e) {
       return true;
     case SDL_WINDOWEVENT:
       if (e.window.windowID != Side()->WindowId()) return false;
-      Side()->Handle(e, *this);
+      Side()->Handle(e, ClockMsAt(e.window.timestamp), *this);
       return true;
     default:
       return false;
@@ -485,6 +507,14 @@ void WindowHost::Handle(const SDL_Event& e) {
       }
       break;
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (const int bit = ClickerButton(e.key.keysym.scancode); bit != 0) {
+        // Held, the key holds the button; a repeat changes nothing.
+        if (e.key.repeat == 0) FeedButton(bit, e.type == SDL_KEYDOWN, ClockMsAt(e.key.timestamp));
+        ++inputs_;
+        break;
+      }
+      if (e.type == SDL_KEYUP) break;
       trace_.Line("key-down", e.key.keysym.scancode, SDL_GetTicks() - e.key.timestamp);
       HandleKeyDown(e.key);
       ++inputs_;
@@ -515,6 +545,11 @@ void WindowHost::Handle(const SDL_Event& e) {
 void WindowHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keysym& k = key.keysym;
   drop_text_ = false;
+  // F12 in either window brings the operator's window back; the show has no use for it.
+  if (k.scancode == SDL_SCANCODE_F12 && Side()) {
+    Side()->BringBack();
+    return;
+  }
   if ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0) {
     if (!key.repeat) ToggleFullscreen();
     return;

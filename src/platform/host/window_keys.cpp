@@ -62,7 +62,25 @@ constexpr ControlKey kControlKeys[] = {
     {SDLK_BACKSPACE, {8, 14}}, {SDLK_TAB, {9, 15}},
 };
 
+// A presentation clicker's keys: forward goes on, back pauses.
+struct ClickerKey {
+  SDL_Scancode scancode;
+  int button;
+};
+
+constexpr ClickerKey kClickerKeys[] = {
+    {SDL_SCANCODE_PAGEDOWN, kRightButton}, {SDL_SCANCODE_RIGHT, kRightButton},
+    {SDL_SCANCODE_PAGEUP, kLeftButton},    {SDL_SCANCODE_LEFT, kLeftButton},
+};
+
 }  // namespace
+
+int ClickerButton(int scancode) {
+  for (const ClickerKey& k : kClickerKeys) {
+    if (k.scancode == scancode) return k.button;
+  }
+  return 0;
+}
 
 std::optional<PcKey> PcKeyFromKeyDown(int scancode, int32_t keycode, uint16_t mods) {
   if (auto key = ExtendedOf(kExtendedKeys, scancode)) return key;

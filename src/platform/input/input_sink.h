@@ -19,8 +19,10 @@ class InputSink {
   virtual void FeedButton(int button_bit, bool down, uint32_t at_ms) = 0;
   virtual void FeedMotion(int x, int y) = 0;  // framebuffer pixels, clamped to the range
   virtual bool FeedKey(PcKey key) = 0;        // false: the buffer was full, key dropped
-  // A completed left click at (x, y) that the show cannot miss.
-  virtual void ClickAt(int x, int y) = 0;
+  // A left click made at the clock time at_ms on the place (x, y), which the
+  // show has not seen the cursor on yet: the cursor goes there now, and the
+  // click is kept as a click in the show window is (see HostBase).
+  virtual void ClickAt(int x, int y, uint32_t at_ms) = 0;
 
   // What a feeder may look at: graphics have started; the cursor is shown.
   virtual bool InGraphics() const = 0;
