@@ -622,6 +622,9 @@ TEST(BadInput, OutputsOfAnotherOwnerInTheUsersFolder) {
 // a run whose memory is far smaller goes on as with small files, with the
 // same lines.
 TEST(BadInput, FilesOfAGigabyteAreReadOnlyAsFarAsTheyAreUsed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build maps terabytes of shadow memory, past the address-space limit this test sets";
+#endif
   const Folder folder;
   WriteWholeFile(folder.Path("big.bin"), ValidTickets());
   Sparse(folder.Path("big.bin"), kGigabyte);
