@@ -197,7 +197,7 @@ inline constexpr SettingRow kSettingsTable[] = {
     {.name = "TAHLOS_STATE",
      .kind = AnyText{&Settings::state},
      .default_text = "none",
-     .meaning = "a file (or FIFO) that receives the show's state as JSON lines, one per change (below)"},
+     .meaning = "a file (or FIFO) that receives the show's state as JSON lines, one per change (below); never makes the show wait"},
     // Checked last of the show's: the host is chosen once the rest stand.
     {.name = "TAHLOS_VIDEO",
      .kind = Choice{&Settings::video, kVideos},
