@@ -105,6 +105,25 @@ enum class Answer { GoOn, NewShow, None };
 
 constexpr char kCtrlD = 4;
 
+// The question's words in the operator's language; the keys are the same.
+struct Question {
+  const char* stopped;  // then the draw
+  const char* draw;     // then the time
+  const char* from_start;
+  const char* go_on;
+  const char* warning;
+  const char* again;
+};
+
+constexpr Question kCzech = {"Prerusena hra po ", ". tahu, ", " od zacatku (",
+                             "Pokracovat v ni? ( 'a' = ano, 'n' = nova hra )",
+                             "Pozor! Nova hra prerusenou hru smaze, ta se uz nebude moci opakovat!",
+                             "Stisknete 'a' (pokracovat) nebo 'n' (nova hra)"};
+constexpr Question kEnglish = {"Show interrupted after draw ", ", ", " from its start (",
+                               "Go on with it? ( 'a' = go on, 'n' = new show )",
+                               "Careful! A new show deletes the interrupted one; it cannot be taken up again!",
+                               "Press 'a' (go on) or 'n' (new show)"};
+
 Answer Ask(const Record& r) {
   switch (GetSettings().resume) {
     case Resume::Yes:
@@ -114,12 +133,13 @@ Answer Ask(const Record& r) {
     case Resume::Ask:
       break;
   }
+  const Question& q = GetSettings().lang == Lang::En ? kEnglish : kCzech;
   TextColor(15);
-  WriteLn("Prerusena hra po " + NaStr(static_cast<int32_t>(r.Draws())) + ". tahu, " + MinutesSeconds(r.clock_ms) +
-          " od zacatku (" + J().path + ")");
+  WriteLn(q.stopped + NaStr(static_cast<int32_t>(r.Draws())) + q.draw + MinutesSeconds(r.clock_ms) + q.from_start +
+          J().path + ")");
   TextColor(7);
-  WriteLn("Pokracovat v ni? ( 'a' = ano, 'n' = nova hra )");
-  WriteLn("Pozor! Nova hra prerusenou hru smaze, ta se uz nebude moci opakovat!");
+  WriteLn(q.go_on);
+  WriteLn(q.warning);
   for (;;) {
     const char ch = ReadKey();
     // Nobody at the keys (a launcher, a closed input) or Ctrl+D: the
@@ -127,7 +147,7 @@ Answer Ask(const Record& r) {
     if (TerminalInputEnded() || ch == kCtrlD) return Answer::None;
     if (ch == 'a' || ch == 'A') return Answer::GoOn;
     if (ch == 'n' || ch == 'N') return Answer::NewShow;
-    WriteLn("Stisknete 'a' (pokracovat) nebo 'n' (nova hra)");
+    WriteLn(q.again);
   }
 }
 

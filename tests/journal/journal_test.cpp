@@ -153,6 +153,7 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     bool asked;
     bool goes_on;
     bool kept = false;  // left as it is for a later start
+    const char* lang = "cs";  // TAHLOS_LANG: the question's words
   };
   const Case cases[] = {
       {"a", std::nullopt, "a", true, true},
@@ -165,7 +166,16 @@ TEST(Resume, TheQuestionAndItsAnswers) {
       {"Ctrl+D", std::nullopt, "\x04n", true, false, true},
       {"yes", "yes", "n", false, true},
       {"no", "no", "a", false, false},
+      {"in English: x, then a", std::nullopt, "xa", true, true, false, "en"},
+      {"in English: n", std::nullopt, "n", true, false, false, "en"},
   };
+  struct Words {
+    const char *question, *stopped, *warning, *again;
+  };
+  const Words czech = {"Pokracovat v ni?", "Prerusena hra po ", "Pozor! Nova hra prerusenou hru smaze",
+                       "Stisknete 'a' (pokracovat) nebo 'n' (nova hra)"};
+  const Words english = {"Go on with it?", "Show interrupted after draw ", "Careful! A new show deletes the interrupted one",
+                         "Press 'a' (go on) or 'n' (new show)"};
   const ShowRun interrupted = Interrupted(5, kSeed);
   const std::string journal = ReadWholeFile(JournalPath(interrupted.dir));
   // The same start without any journal: a declined one changes nothing.
@@ -182,15 +192,17 @@ TEST(Resume, TheQuestionAndItsAnswers) {
     run.resume = c.setting;
     run.input = c.input;
     run.timeout_ms = 5000;  // the first draws, or the titles of a new show
+    run.env.emplace_back("TAHLOS_LANG", c.lang);
+    const Words& w = std::string(c.lang) == "en" ? english : czech;
     const RunResult r = RunShow(run);
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(r.out.find("Pokracovat v ni?") != std::string::npos, c.asked) << r.out;
+    EXPECT_EQ(r.out.find(w.question) != std::string::npos, c.asked) << r.out;
     if (c.asked) {
-      EXPECT_NE(r.out.find("Prerusena hra po "), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("Pozor! Nova hra prerusenou hru smaze"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(w.stopped), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(w.warning), std::string::npos) << r.out;
       // A key that is neither answer asks again.
       const bool other_key = c.input.find_first_not_of("aAnN\x04") != std::string::npos;
-      EXPECT_EQ(r.out.find("Stisknete 'a' (pokracovat) nebo 'n' (nova hra)") != std::string::npos, other_key) << r.out;
+      EXPECT_EQ(r.out.find(w.again) != std::string::npos, other_key) << r.out;
     }
     const std::vector<Cue> cues = ReadCues(run.dir + "/cues.txt");
     EXPECT_EQ(StartedNew(cues), !c.goes_on) << (cues.empty() ? "no cue" : cues.front().path);
