@@ -6,6 +6,7 @@
 
 #include "figures/detektory.h"
 #include "platform/host/random.h"
+#include "screen/cekej.h"
 
 namespace tahlos::journal {
 
@@ -235,9 +236,8 @@ bool PrizesFit(const GameState& g, int draws) {
   return true;
 }
 
-// The pace as the keys leave it: steps of 250 ms from 1000 (the largest
-// such step that fits is the keys' own limit, 65500).
-bool PaceFits(uint16_t delay) { return delay % 250 == 0; }
+// The pace as the keys leave it: steps of theirs from 1000, within their limit.
+bool PaceFits(uint16_t delay) { return delay % KrokTempa == 0 && delay <= NejdelsiTempo; }
 
 // The lists the screen keeps grow by a bounded amount a draw: a waiting
 // count at most once a draw (and once more as the full card goes), a strip's

@@ -21,9 +21,7 @@ constexpr int16_t Leve = 1;
 constexpr int16_t Prave = 2;
 
 constexpr char CtrlQ = 17;
-constexpr uint16_t KrokTempa = 250;
 // The pace stays within 0..NejdelsiTempo: a step that would leave it does not wrap.
-constexpr uint16_t NejdelsiTempo = 65500;
 
 constexpr int Krok = facts::kWaitStepMs;  // ms per step of a wait
 

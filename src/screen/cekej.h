@@ -7,6 +7,10 @@ namespace tahlos {
 
 class Kernel;
 
+// The pace keys change the pace between draws by this step, and no further.
+constexpr uint16_t KrokTempa = 250;
+constexpr uint16_t NejdelsiTempo = 65500;
+
 void CekejNeboZrychli(bool stuj, uint16_t JakDlouho);
 void Stop(bool nakresli);
 void DoYouWantToQuit();
