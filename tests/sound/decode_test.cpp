@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sound_file.h"
 #include "platform/sound/sound_library.h"
 #include "support/subprocess.h"
 
@@ -78,16 +79,9 @@ TEST(DecodeSoundFile, WhatIsNoSoundSaysWhy) {
 
 // Writes a file of n frames of a tone and gives its bytes.
 std::string ToneBytes(const std::string& path, int format, int rate, size_t frames) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (f == nullptr) return {};
   std::vector<float> samples(frames);
   for (size_t i = 0; i < frames; ++i) samples[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
-  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(frames));
-  sf_close(f);
+  if (!test::WriteSoundFile(path, samples, rate, format)) return {};
   return test::ReadWholeFile(path);
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/sound_file.h"
 #include "platform/sound/sound_library.h"
 #include "support/subprocess.h"
 
@@ -16,15 +17,8 @@ namespace tahlos {
 namespace {
 
 void WriteTone(const std::string& path, size_t frames) {
-  SF_INFO info{};
-  info.samplerate = kSoundRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << path;
-  const std::vector<float> samples(frames, 0.25f);
-  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(frames));
-  sf_close(f);
+  ASSERT_TRUE(test::WriteSoundFile(path, std::vector<float>(frames, 0.25f), kSoundRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16))
+      << path;
 }
 
 TEST(CueLibrary, ReadsAheadAndSaysOnceWhatItCannotRead) {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/sound_file.h"
 #include "cue_names.h"
 #include "support/subprocess.h"
 
@@ -47,14 +48,7 @@ std::vector<float> ToneClip(int index, bool effect) {
 }
 
 void WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr) << path;
-  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(f);
+  ASSERT_TRUE(test::WriteSoundFile(path, samples, kRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT)) << path;
 }
 
 // A clip as its file holds it.

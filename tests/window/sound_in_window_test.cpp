@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/sound_file.h"
 #include "../sound/cue_names.h"
 #include "support/subprocess.h"
 #include "x_session.h"
@@ -38,16 +39,9 @@ double ToneOf(const std::string& name) {
 }
 
 void WriteCue(const std::string& path, double freq) {
-  SF_INFO info{};
-  info.samplerate = kRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   std::vector<float> s(static_cast<size_t>(kRate / 4));
   for (size_t i = 0; i < s.size(); ++i) s[i] = freq > 0 ? 0.5f * static_cast<float>(std::sin(2 * M_PI * freq * static_cast<double>(i) / kRate)) : 0.0f;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(f, nullptr);
-  sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
-  sf_close(f);
+  ASSERT_TRUE(tahlos::test::WriteSoundFile(path, s, kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
 }
 
 std::vector<int16_t> ReadRaw(const std::string& path) {
