@@ -178,7 +178,7 @@ WindowHost::WindowHost(const Settings& settings)
                               settings.input.empty() ? Script{} : ReadScriptFile(settings.input), settings.shots}),
       settings_(settings),
       start_(SteadyClock::now()),
-      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))),
+      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate.value_or(1)))),
       trace_(settings.trace) {
   g_shot_requests = 0;
   struct sigaction action {};
@@ -589,6 +589,7 @@ void WindowHost::Present() {
     next_frame_us_ = now - next_frame_us_ < frame_us_ ? next_frame_us_ + frame_us_ : now + frame_us_;
   }
   trace_.Presented(Gr());
+  Tell([&](HostWatcher& w) { w.Presented(Millis()); });
 }
 
 }  // namespace
