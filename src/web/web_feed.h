@@ -19,6 +19,8 @@ namespace tahlos {
 class WebFeed final : public HostWatcher {
  public:
   explicit WebFeed(std::unique_ptr<WebServer> server) : server_(std::move(server)) {}
+  // The show is over: what it showed last goes out too.
+  ~WebFeed() override { Presented(0); }
 
   // A state the model has just published.
   void Changed(uint32_t ms, const ShowState& state) { held_.emplace_back(ms, state); }

@@ -34,8 +34,10 @@ constexpr size_t kHeaderLimit = 8 * 1024;            // request line and headers
 constexpr auto kHeaderTimeout = std::chrono::seconds(5);
 constexpr auto kWriteTimeout = std::chrono::seconds(20);   // for one write to be taken
 constexpr size_t kQueueLimit = 64;                   // stream messages a client may be behind
+constexpr int kSendBuffer = 16 * 1024;               // the kernel's, per connection
 constexpr auto kHeartbeat = std::chrono::seconds(15);      // a comment line keeps idle streams open
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // when no descriptor is left
+constexpr auto kLastWords = std::chrono::milliseconds(500);   // at the end, for the last states to go out
 
 // Every response's headers beside its own.
 void CommonHeaders(http::response_header<>& h, std::string_view type, std::string_view cache) {
@@ -77,6 +79,7 @@ class WebServer::Impl {
   PageTable pages;
   size_t max_clients;
   std::atomic<size_t> clients{0};  // before io: the sessions its handlers hold count down
+  std::atomic<size_t> unsent{0};   // messages queued to stream clients and not yet written
   net::io_context io{1};
 
   // On the server's thread only.
@@ -207,6 +210,7 @@ void Session::StartStream() {
     queue_.push_back(server_.snapshot_frame);
     seq_ = server_.seq;
   }
+  server_.unsent += queue_.size();
   WriteNext();
   Drain();
 }
@@ -215,6 +219,7 @@ void Session::Deliver(const Message& message, uint64_t seq) {
   if (closed_) return;
   if (queue_.size() >= kQueueLimit) return Close();
   queue_.push_back(message);
+  ++server_.unsent;
   seq_ = seq;
   if (!writing_) WriteNext();
 }
@@ -225,8 +230,9 @@ void Session::WriteNext() {
   stream_.expires_after(kWriteTimeout);
   net::async_write(stream_, net::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
     self->writing_ = false;
-    if (ec) return self->Close();
     self->queue_.pop_front();
+    --self->server_.unsent;
+    if (ec) return self->Close();
     self->WriteNext();
   });
 }
@@ -242,6 +248,10 @@ void Session::Drain() {
 void Session::Close() {
   if (closed_) return;
   closed_ = true;
+  // The message being written stays until its write completes.
+  const size_t kept = writing_ ? 1 : 0;
+  server_.unsent -= queue_.size() - kept;
+  queue_.resize(kept);
   beast::error_code ignored;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.socket().close(ignored);
@@ -270,7 +280,13 @@ WebServer::Impl::Impl(WebConfig config, std::string& why)
   thread_ = std::thread([this] { io.run(); });
 }
 
+// The program ends: the streams get a moment to send what they hold.
 WebServer::Impl::~Impl() {
+  const auto until = std::chrono::steady_clock::now() + kLastWords;
+  std::atomic<bool> published{false};
+  net::post(io, [&published] { published = true; });
+  while ((!published || unsent > 0) && std::chrono::steady_clock::now() < until && listening)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   io.stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -285,7 +301,10 @@ void WebServer::Impl::Accept() {
     }
     if (clients.load() < max_clients) {
       ++clients;
-      socket.set_option(tcp::no_delay(true));
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      // A small send buffer: a client that stops reading fills its queue soon, and memory stays bounded.
+      socket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
       std::make_shared<Session>(std::move(socket), *this)->Start();
     }
     Accept();
