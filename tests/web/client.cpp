@@ -64,6 +64,7 @@ WebShow::WebShow(WebShowOptions o) : dir_(MakeTempDir()), port_(FreePort()) {
              {"TAHLOS_TIMEOUT_MS", std::to_string(o.timeout_ms)},
              {"TAHLOS_CUELOG", dir_ + "/cues.txt"},
              {"TAHLOS_STATE", dir_ + "/state.jsonl"},
+             {"TAHLOS_SHOTS", dir_},
              {"TAHLOS_WEB", "127.0.0.1:" + std::to_string(port_)}};
   run.env.insert(run.env.end(), o.env.begin(), o.env.end());
   pid_ = StartProgram(program, run);

@@ -27,7 +27,8 @@ struct WebShowOptions {
 
 // The program running a seeded headless show with TAHLOS_WEB, in a folder of
 // its own (dir() holds its cue log, state lines and pictures); stopped
-// (SIGTERM) when it goes out of scope unless it has ended.
+// (SIGTERM) when it goes out of scope unless it has ended; its exit picture
+// goes to dir()/exit.png.
 class WebShow {
  public:
   explicit WebShow(WebShowOptions options);
