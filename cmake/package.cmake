@@ -27,13 +27,14 @@ install(FILES ${TAHLOS_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(PROGRAMS packaging/start-show.sh DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/tahlos
         RENAME start-show)
 # The desktop entry names its launcher by its full path, known only when
-# installing (a package installs under another prefix than the build's).
+# installing (a package installs under another prefix than the build's), so
+# it is written straight into the install.
 install(CODE "
   set(TAHLOS_START_SHOW \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/tahlos/start-show\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/tahlos.desktop.in\"
-                 \"${CMAKE_BINARY_DIR}/packaging/${TAHLOS_APP_ID}.desktop\" @ONLY)")
-install(FILES ${CMAKE_BINARY_DIR}/packaging/${TAHLOS_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${TAHLOS_APP_ID}.desktop\")
+  message(STATUS \"Installing: \${entry}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/tahlos.desktop.in\" \"\${entry}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
 
 # The Debian package. What only Debian asks for (compressed manual pages,
 # the copyright file, changelog.Debian.gz) is added to the package's tree by

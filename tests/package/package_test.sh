@@ -125,12 +125,13 @@ check_installed_programs() {
   [[ "$(pdftotext -raw "$work/show-installed/cards.pdf" - | grep -c '^Los [1-3]$')" == 3 ]] ||
     fail "the installed cards are not tickets 1 to 3"
 
-  local page
+  local page rendered
   for page in tahlos tahlos-cards; do
-    diff <(MANWIDTH=80 man -l "$source/doc/$page.1" 2> /dev/null) <(MANWIDTH=80 man "$page" 2> /dev/null) > /dev/null ||
-      fail "man $page does not render the installed page"
+    rendered="$(MANWIDTH=80 man "$page" 2> /dev/null)"
+    grep -q "^NAME" <<< "$rendered" || { fail "man $page renders nothing"; continue; }
+    [[ "$rendered" == "$(MANWIDTH=80 man -l "$source/doc/$page.1" 2> /dev/null)" ]] ||
+      fail "man $page is not the source's page"
   done
-  MANWIDTH=80 man tahlos 2> /dev/null | grep -q 'bingo game show' || fail "man tahlos is empty"
 }
 
 # The desktop's launcher keeps the hall's set in ~/tahlos: the first start
