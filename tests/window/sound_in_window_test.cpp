@@ -121,11 +121,12 @@ TEST_F(SoundInWindow, TheFirstBallIsHeardLetterThenNumber) {
   size_t onset = 0;
   while (onset < heard.size() && std::abs(heard[onset]) < 1000) ++onset;
   ASSERT_LT(onset, heard.size()) << "nothing was heard; the first ball was " << ball[0] << " " << ball[1];
-  // The letter, then without a gap the number's first word (tens or the
-  // number itself), 250 ms each.
-  const size_t word = kRate / 4;
+  // The letter, a pause of 250 ms, then the number's first word (tens or
+  // the number itself), 250 ms each.
+  const size_t word = kRate / 4, pause = kRate / 4;
   EXPECT_NEAR(FrequencyAt(heard, onset + 400), ToneOf(ball[0]), 25) << ball[0];
-  EXPECT_NEAR(FrequencyAt(heard, onset + word + 400), ToneOf(ball[1]), 25) << ball[1];
+  EXPECT_EQ(FrequencyAt(heard, onset + word + 400), 0) << "the pause after the letter";
+  EXPECT_NEAR(FrequencyAt(heard, onset + word + pause + 400), ToneOf(ball[1]), 25) << ball[1];
 }
 
 TEST_F(SoundInWindow, NothingIsHeardWithSoundOff) {
