@@ -232,7 +232,9 @@ bool PrizesFit(const GameState& g, int draws) {
       if (face >= 1 && face <= 6 && (paid != (g.FaceWonInDraw[t][face] != 0) || g.FaceWonInDraw[t][face] > draws))
         return false;
     }
-    if (g.Score[t] < 0 || g.StartingCredit[t] < 0) return false;
+    // A ticket's money may go below 0 (a bell duel won with too many
+    // tries); the credit it started with never does.
+    if (g.StartingCredit[t] < 0) return false;
   }
   return true;
 }

@@ -125,7 +125,7 @@ TEST(Record, ContentsThatDoNotFitTogetherAreRefused) {
        }},
       {"a die's face paid in no draw", [](GameState& g) { g.KostkaHozeno[1].set(3); }},
       {"a face past six", [](GameState& g) { g.KostkaHozeno[1].set(7); }},
-      {"a negative amount", [](GameState& g) { g.Score[1] = -5; }},
+      {"a negative starting credit", [](GameState& g) { g.StartingCredit[1] = -5; }},
       {"a pace the keys cannot set", [](GameState& g) { g.DelayTime = 1001; }},
       {"more waiting counts than draws", [](GameState& g) { g.WaitingShown = {0, 0, 0}; }},
       {"more strip cells than winners",
@@ -143,6 +143,18 @@ TEST(Record, ContentsThatDoNotFitTogetherAreRefused) {
     EXPECT_EQ(defect, Defect::Damaged);
     EXPECT_EQ(why, "corrupt (its contents do not fit together)");
   }
+}
+
+// Money below 0 is a show's own: a bell duel won with more tries than its
+// bells are worth takes money away.
+TEST(Record, ATicketInDebtComesBack) {
+  Record r = OneDrawIn();
+  r.game.Score[1] = -25000;
+  Defect defect = Defect::None;
+  std::string why;
+  const std::optional<Record> back = Decode(Encode(r), defect, why);
+  ASSERT_TRUE(back.has_value()) << why;
+  EXPECT_EQ(back->game.Score[1], -25000);
 }
 
 // A stop inside a draw comes back only with the round that ends there.

@@ -19,6 +19,7 @@ struct RoundStop {
   int draw;        // the draw it ends a round of
   size_t last;     // the index of the round's last cue before the stop
   int wheel_winner = 0;  // the wheel's ticket (a wheel's stop)
+  bool full_card = false;  // the absolute winner follows (a wheel's stop)
 };
 
 int DrawsUpTo(const std::vector<Cue>& cues, size_t i) {
@@ -48,7 +49,8 @@ std::vector<RoundStop> WheelStops(const std::vector<Cue>& cues) {
       ++next;
     const std::string& number = cues[i + 2].path;  // "...\sndN.WAV"
     const size_t from = number.rfind("snd") + 3;
-    stops.push_back({Zastavka::PoKole, DrawsUpTo(cues, i), next - 1, std::stoi(number.substr(from))});
+    const bool full_card = next < cues.size() && cues[next].path.ends_with("\\sndAbsolut.wav");
+    stops.push_back({Zastavka::PoKole, DrawsUpTo(cues, i), next - 1, std::stoi(number.substr(from)), full_card});
   }
   return stops;
 }
@@ -62,9 +64,9 @@ std::vector<RoundStop> RoundStopsOf(const std::vector<Cue>& cues) {
   return stops;
 }
 
-// Which of the stops a test quits at: the first of each kind, and a die's in
-// a draw whose wheel is still to come.
-enum class Pick { Dice, Wheel, DiceBeforeWheel };
+// Which of the stops a test quits at: the first of each kind, a die's in a
+// draw whose wheel is still to come, a wheel's in the full card's draw.
+enum class Pick { Dice, Wheel, DiceBeforeWheel, WheelOfTheFullCard };
 
 bool Fits(Pick pick, const RoundStop& s) {
   switch (pick) {
@@ -74,6 +76,8 @@ bool Fits(Pick pick, const RoundStop& s) {
       return s.kind == Zastavka::PoKole;
     case Pick::DiceBeforeWheel:
       return s.kind == Zastavka::PoKostce && s.draw % 5 == 0 && s.draw % 20 != 0;
+    case Pick::WheelOfTheFullCard:
+      return s.kind == Zastavka::PoKole && s.full_card;
   }
   return false;
 }
@@ -103,7 +107,7 @@ std::string StopName(const RoundStop& s) {
 struct Case {
   uint64_t seed;
   int tickets;
-  bool dice_before_wheel;  // the show pays a die in a draw with a wheel
+  std::vector<Pick> picks;  // the stops this show has
 };
 
 class RoundStops : public testing::TestWithParam<Case> {};
@@ -131,9 +135,7 @@ TEST_P(RoundStops, AQuitThereIsTakenUpWhereTheAudienceWas) {
   const std::string tickets = ReadWholeFile(dir + "/t.bin");
   const std::vector<RoundStop> stops = RoundStopsOf(all);
 
-  std::vector<Pick> quit_at = {Pick::Dice, Pick::Wheel};
-  if (c.dice_before_wheel) quit_at.push_back(Pick::DiceBeforeWheel);
-  for (Pick pick : quit_at) {
+  for (Pick pick : c.picks) {
     // The operator quits as the stop begins, before anyone goes on.
     std::string run_dir;
     const RoundStop* stop = nullptr;
@@ -194,8 +196,13 @@ TEST_P(RoundStops, AQuitThereIsTakenUpWhereTheAudienceWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, RoundStops,
-                         testing::Values(Case{5, 20, false}, Case{7303, 20, true}, Case{52002, 20, true},
-                                         Case{7404, 11, true}, Case{5, 4, false}),
+                         testing::Values(Case{5, 20, {Pick::Dice, Pick::Wheel}},
+                                         Case{7303, 20, {Pick::Dice, Pick::Wheel, Pick::DiceBeforeWheel}},
+                                         Case{52002, 20, {Pick::Dice, Pick::Wheel, Pick::DiceBeforeWheel}},
+                                         Case{7404, 11, {Pick::Dice, Pick::Wheel, Pick::DiceBeforeWheel}},
+                                         Case{5, 4, {Pick::Dice, Pick::Wheel}},
+                                         // A ticket in debt after a duel, and the wheel before the absolute winner.
+                                         Case{101, 20, {Pick::Wheel, Pick::WheelOfTheFullCard}}),
                          [](const testing::TestParamInfo<Case>& run) {
                            return "seed" + std::to_string(run.param.seed) + "_" + std::to_string(run.param.tickets) +
                                   "tickets";
