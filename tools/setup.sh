@@ -16,7 +16,7 @@ packages=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev
           libcairo2-dev fonts-dejavu-core libsdl2-ttf-dev libx11-dev libasound2-dev
           nlohmann-json3-dev libboost-dev dpkg-dev)
 test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-tools clang libclang-rt-14-dev
-               cups-daemon cups-client poppler-utils
+               cups-daemon cups-client poppler-utils printer-driver-cups-pdf
                lintian desktop-file-utils appstream man-db)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
