@@ -94,11 +94,17 @@ void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
   if (!Mozaika && Poc > 16) ZjistiMozaiku();
 }
 
+Faze RoundOfDraw(uint16_t Poc) {
+  if (Poc % 20 == 0) return Faze::Zvonkohra;
+  if (Poc % 5 == 0) return Faze::KoloStesti;
+  return Faze::Tah;
+}
+
 void BonusovaKola(uint16_t Poc, uint8_t Cislo) {
-  if (Poc % 20 == 0) {
-    Zvonkohra(Cislo, static_cast<uint8_t>(Poc / 20 + 1));
-  } else if (Poc % 5 == 0) {
-    KoloStesti();
+  switch (RoundOfDraw(Poc)) {
+    case Faze::Zvonkohra: Zvonkohra(Cislo, static_cast<uint8_t>(Poc / 20 + 1)); break;
+    case Faze::KoloStesti: KoloStesti(); break;
+    default: break;
   }
 }
 
