@@ -15,7 +15,8 @@ packages=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev
           libsndfile1-dev libsamplerate0-dev espeak-ng libespeak-ng-dev libebur128-dev
           libcairo2-dev fonts-dejavu-core libsdl2-ttf-dev libx11-dev libasound2-dev)
 test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-tools clang libclang-rt-14-dev
-               cups-daemon cups-client nlohmann-json3-dev poppler-utils)
+               cups-daemon cups-client nlohmann-json3-dev poppler-utils
+               xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
 missing=()
