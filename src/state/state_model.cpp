@@ -262,12 +262,13 @@ void StateModel::StepOfWait(uint32_t ms) {
   counted_ += facts::kWaitStepMs;
   if (ending_wait_ || counted_ >= wait_length_) {
     if (!chained_) return LeaveWait();
+    // The stop is over: the wait of the pace runs on at once.
+    state_.wait_ends_at = EndsAt(ms, 1);
     chained_ = false;
     wait_ = Wait::Counting;
     wait_length_ = DelayTime;
     counted_ = 0;
     ending_wait_ = false;
-    state_.wait_ends_at = static_cast<uint32_t>((ms * 1000ull + facts::kWaitStepMs * 1000ull + StepsOf(DelayTime) * kStepUs) / 1000);
     return;
   }
   if (wait_ != Wait::Starting) return;
@@ -539,7 +540,12 @@ void StateModel::ReadConsole(uint32_t ms) {
   console_.paused_wait_left.reset();
   if (paused && StepsLeft() > 0)
     console_.paused_wait_left = static_cast<uint32_t>((facts::kWaitStepMs * 1000ull + (StepsLeft() - 1) * kStepUs + ChainedUs()) / 1000);
-  console_.waiting_for_full_card = game_started_ && !Bingo ? PocetCekajicichNaBingo() : 0;
+  // The marks change only with a draw: counted again then (a pause polls often).
+  if (counted_at_draws_ != state_.draws() || counted_bingo_ != Bingo) {
+    counted_at_draws_ = state_.draws();
+    counted_bingo_ = Bingo;
+    console_.waiting_for_full_card = game_started_ && !Bingo ? PocetCekajicichNaBingo() : 0;
+  }
   console_.shown.reset();
   if (state_.ticket_shown >= 1 && state_.ticket_shown <= PocetLosu) {
     TicketGrid grid;

@@ -104,6 +104,8 @@ class StateModel final : public HostWatcher {
   bool chained_ = false;         // the wait running is such a stop: a wait of the pace follows at once
   uint16_t chained_draw_ = 0;    // the draw whose stop that was
   ConsoleView console_;
+  std::optional<uint16_t> counted_at_draws_;  // the draws when the tickets one short were counted
+  bool counted_bingo_ = false;
   uint16_t round_draw_ = 0;      // the draw whose round has begun (or is over, taken up)
   bool extended_ = false;        // the last key read was 0: its scan code follows
   bool wheel_stepped_ = false;   // the light has moved since the spin began
