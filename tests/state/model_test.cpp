@@ -186,13 +186,13 @@ TEST(ModelOutsideTheShow, SaysNothingInTextMode) {
 }
 
 TEST_F(Model, ATicketShownIsPartOfThePauseWithItsGrid) {
-  DrawABall();
-  // Ticket 2 holds 1..25 by columns; all but its last number called.
+  // Ticket 2 holds 1..25 by columns; the draw marks all but its last number.
   for (int L = 1; L <= 5; ++L)
     for (int r = 1; r <= 5; ++r) {
       const int n = (L - 1) * 5 + r;
       Losy[2][L][r] = static_cast<uint8_t>(n < 25 ? n + Pricti : n);
     }
+  DrawABall();
   Pause();
   ASSERT_EQ(State().mode, Mode::Paused);
   EXPECT_EQ(model_.Console().waiting_for_full_card, PocetCekajicichNaBingo());
