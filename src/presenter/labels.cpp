@@ -46,6 +46,7 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"Klikněte na zvonek za los %d", "Click a bell for ticket %d"},
     {"Teď není co ovládat: pořad běží sám", "Nothing to do now: the show runs by itself"},
     {"F12: toto okno", "F12: this window"},
+    {"sada %s", "set %s"},
 }};
 
 constexpr std::array<Words, kFigures + 1> kFigureNames = {{

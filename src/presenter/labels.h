@@ -42,6 +42,7 @@ enum class Label : uint8_t {
   ControlsDuel,    // %d ticket on turn
   ControlsNone,
   BringBack,       // F12, in the foot beside the controls
+  SetId,           // %s the set's id of the tickets, as the cards print it
   Count,
 };
 

@@ -405,6 +405,8 @@ void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
   }
   Write(32, 84, 24, kText, detail);
   if (s.mode == Mode::Ticket) Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Ticket), s.ticket_shown));
+  // Small, so a card of an older set is told apart at once.
+  if (!s.set.empty()) Write(608, 124, 18, kDim, Format(Text(lang_, Label::SetId), s.set.c_str()), Align::Right);
 }
 
 void OperatorWindow::DrawBall(const ShowState& s) {

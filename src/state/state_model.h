@@ -30,6 +30,9 @@ class StateModel final : public HostWatcher {
   explicit StateModel(std::function<bool()> in_graphics);
 
   const ShowState& Current() const { return state_; }
+  // The bytes of the tickets file the set's id covers (proof/card_proof.h),
+  // asked for once, when the show has loaded its tickets and left text mode.
+  void ProveTicketsFrom(std::function<std::vector<uint8_t>()> set_bytes) { set_bytes_ = std::move(set_bytes); }
   void Listen(Listener listener) { listeners_.push_back(std::move(listener)); }
 
   // --- HostWatcher
@@ -45,6 +48,7 @@ class StateModel final : public HostWatcher {
 
   void Update(uint32_t ms);
   void ReadGame();
+  void ReadProof();
   void CatchUpDraws();
   void ReadDice(size_t ticket, TicketState& t, bool caught_up);
   void ReadFigures();
@@ -67,6 +71,7 @@ class StateModel final : public HostWatcher {
 
   std::function<bool()> in_graphics_;
   std::vector<Listener> listeners_;
+  std::function<std::vector<uint8_t>()> set_bytes_;
   ShowState state_;
   ShowState published_;
 
