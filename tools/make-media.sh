@@ -7,7 +7,9 @@
 #   main.png   the main screen after the first line is paid
 #   wheel.png  the wheel of fortune turning
 #   duel.png   the bell duel
-#   cards.png  the first page of the cards of twenty tickets
+#   cards.png  the first page of the cards of twenty tickets (QR codes of an
+#              example address); cards-1.png, cards-2.png, cards-6.png the first
+#              page at 1, 2 and 6 cards a page; cards-figures.png the sheet of figures
 #   operator-pause.png, operator-wheel.png, operator-duel.png, operator-end.png
 #              the operator's window (TAHLOS_PRESENTER=1) paused after the
 #              second ball, at the wheel, in the duel and at the absolute winner
@@ -100,10 +102,16 @@ cards_step() {
   printf 'at 0 key ctrl+q\nat 10 key a\n' >"$work/quit.txt"
   env TAHLOS_VIDEO=headless TAHLOS_SEED="$seed" TAHLOS_INPUT="$work/quit.txt" \
     "${run[@]}" "$tickets" "$work/cards-tickets.bin" init >/dev/null
-  "${cards[@]}" "$work/cards-tickets.bin" "$tickets" "$work/cards.pdf"
-  pdftoppm -r 64 -png -f 1 -l 1 -singlefile "$work/cards.pdf" "$work/cards"
-  cp "$work/cards.png" "$out/cards.png"
-  ls -l "$out/cards.png"
+  local url=http://192.168.1.20:8080 sub="Sál Slavia, 25. 12. 2026"
+  TAHLOS_WEB_URL=$url "${cards[@]}" "$work/cards-tickets.bin" "$tickets" "$work/cards.pdf"
+  pdftoppm -r 64 -png -f 1 -l 1 -singlefile "$work/cards.pdf" "$out/cards"
+  for n in 1 2 6; do
+    TAHLOS_WEB_URL=$url "${cards[@]}" "$work/cards-tickets.bin" "$tickets" "$work/cards-$n.pdf" --per-page $n --subtitle "$sub"
+    pdftoppm -r 48 -png -f 1 -l 1 -singlefile "$work/cards-$n.pdf" "$out/cards-$n"
+  done
+  "${cards[@]}" "$work/cards-tickets.bin" 1 "$work/figures.pdf" --per-page 1 --figures
+  pdftoppm -r 48 -png -f 2 -l 2 -singlefile "$work/figures.pdf" "$out/cards-figures"
+  ls -l "$out"/cards*.png
 }
 
 # The operator's window, drawn off screen headless: at the wheel and the duel

@@ -60,6 +60,7 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"závěrečné titulky", "the closing credits"},
     {"čeká losů: %d", "one number short: %d"},
     {"F12: toto okno", "F12: this window"},
+    {"sada %s", "set %s"},
 }};
 
 constexpr std::array<Words, kFigures + 1> kFigureNames = {{

@@ -55,6 +55,7 @@ enum class Label : uint8_t {
   StepCredits,
   WaitingFullCard,  // %d tickets one number short
   BringBack,       // F12, in the foot beside the controls
+  SetId,           // %s the set's id of the tickets, as the cards print it
   Count,
 };
 

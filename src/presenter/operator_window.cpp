@@ -421,9 +421,13 @@ void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
   const std::string next = NextStepText(lang_, c.next);
   if ((stop || s.mode == Mode::Running) && !next.empty())
     Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Next), next.c_str()), Align::Left, true);
-  if (c.show_began_at)
-    Write(608, 122, 20, kText, Format(Text(lang_, Label::ShowClock), ClockText(ms - *c.show_began_at).c_str()),
-          Align::Right);
+  // Small, on the right: the set's id (a card of an older set is told apart at once) and the show's clock.
+  std::string facts = s.set.empty() ? "" : Format(Text(lang_, Label::SetId), s.set.c_str());
+  if (c.show_began_at) {
+    if (!facts.empty()) facts += "  ·  ";
+    facts += Format(Text(lang_, Label::ShowClock), ClockText(ms - *c.show_began_at).c_str());
+  }
+  Write(608, 122, 20, kText, facts, Align::Right);
   // The notices beside the show (the web's addresses, a lost broker): the first two.
   for (size_t i = 0; i < std::min<size_t>(2, drawn_notices_.size()); ++i)
     Write(32, 156 + 24 * static_cast<int>(i), 16, kDim, drawn_notices_[i]);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "facts/figure_panel.h"
 #include "platform/kernel/graph.h"
 #include "platform/kernel/round.h"
 
@@ -73,8 +74,7 @@ void Rozsvit(int x1, int y1, int roz, uint8_t Vnitrek, uint8_t Pocet, const uint
 }
 
 void SvetloLinie(uint8_t c) {
-  static constexpr uint8_t Linie[] = {6, 7, 8, 9, 10};
-  Rozsvit(230, 180, RozIkony, c, 5, Linie);
+  Rozsvit(230, 180, RozIkony, c, 5, facts::Linie);
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetColor(c);
   SetTextJustify(CenterText, CenterText);
@@ -82,48 +82,36 @@ void SvetloLinie(uint8_t c) {
 }
 
 void SvetloRohy(uint8_t c) {
-  static constexpr uint8_t Rohy4[] = {1, 5, 21, 25};
-  Rozsvit(230, 258, RozIkony, c, 4, Rohy4);
+  Rozsvit(230, 258, RozIkony, c, 4, facts::Rohy4);
 }
 
 void Svetlo2Linie(uint8_t c) {
-  static constexpr uint8_t Linie2[] = {1, 2, 3, 4, 5, 21, 22, 23, 24, 25};
-  Rozsvit(230, 336, RozIkony, c, 10, Linie2);
+  Rozsvit(230, 336, RozIkony, c, 10, facts::Linie2);
 }
 
 void SvetloSloupec(uint8_t c) {
-  static constexpr uint8_t Bingo[] = {2, 7, 12, 17, 22};
-  Rozsvit(230, 414, RozIkony, c, 5, Bingo);
+  Rozsvit(230, 414, RozIkony, c, 5, facts::kColumnCells);
 }
 
 void SvetloCenKriz(uint8_t c) {
-  static constexpr uint8_t CenKriz[] = {3, 8, 11, 12, 13, 14, 15, 18, 23};
-  Rozsvit(438, 180, RozIkony, c, 9, CenKriz);
+  Rozsvit(438, 180, RozIkony, c, 9, facts::CenKriz);
 }
 
 void SvetloDiaKriz(uint8_t c) {
-  static constexpr uint8_t DiaKriz[] = {1, 5, 7, 9, 13, 17, 19, 21, 25};
-  Rozsvit(438, 258, RozIkony, c, 9, DiaKriz);
+  Rozsvit(438, 258, RozIkony, c, 9, facts::DiaKriz);
 }
 
 void SvetloBingo(uint8_t c) {
-  static constexpr uint8_t Bingo[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                      14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
-  Rozsvit(438, 336, RozIkony, c, 25, Bingo);
+  Rozsvit(438, 336, RozIkony, c, 25, facts::kFullCardCells);
 }
 
 void SvetloMozaika(uint8_t c) {
-  static constexpr uint8_t Bingo[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
-  Rozsvit(438, 414, RozIkony, c, 12, Bingo);
+  Rozsvit(438, 414, RozIkony, c, 12, facts::kMosaicCells);
 }
 
 void SvetloKostka(uint8_t ktera, uint8_t c) {
-  static constexpr uint8_t Kost[6][6] = {
-      {13, 0, 0, 0, 0, 0},     {7, 19, 0, 0, 0, 0},      {7, 13, 19, 0, 0, 0},
-      {7, 9, 17, 19, 0, 0},    {7, 9, 13, 17, 19, 0},    {7, 12, 17, 9, 14, 19},
-  };
   const int x = 440 + (ktera - 1) * 30;
-  Rozsvit(x, 115, RozKostky, c, ktera, Kost[ktera - 1]);
+  Rozsvit(x, 115, RozKostky, c, ktera, facts::Kost[ktera - 1]);
   SetColor(c == Yellow ? Yellow : LightGray);
   SetLineStyle(SolidLn, 0, NormWidth);
   Rectangle(x, 115, x + 25, 140);

@@ -91,6 +91,8 @@ struct AbsoluteState {
 struct ShowState {
   Mode mode = Mode::Titles;
   int tickets = 0;                         // tickets in play
+  std::string set;                         // the set's id of the tickets file (proof/card_proof.h), "" until known
+  std::vector<std::string> digests;        // [0] is ticket 1's digest, one per ticket in play
   uint16_t pace_ms = 1000;                 // the wait between draws
   std::optional<uint32_t> wait_ends_at;    // a wait running: the clock time at which it ends
   uint8_t ticket_shown = 0;                // Paused: the ticket shown over the drum, or 0

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/globals.h"
 #include "bonus/absolutni_vitez.h"
@@ -9,6 +10,8 @@
 #include "facts/show_facts.h"
 #include "figures/detektory.h"
 #include "platform/host/host_base.h"
+#include "figures/vzory.h"
+#include "proof/card_proof.h"
 
 namespace tahlos {
 
@@ -64,6 +67,7 @@ StateModel::StateModel(std::function<bool()> in_graphics) : in_graphics_(std::mo
 // --- the game's variables
 
 void StateModel::ReadGame() {
+  if (set_bytes_ && in_graphics_()) ReadProof();
   state_.tickets = PocetLosu;
   state_.pace_ms = DelayTime;
   state_.money.resize(static_cast<size_t>(std::clamp<int>(PocetLosu, 0, PocetLosuMax)));
@@ -98,6 +102,23 @@ void StateModel::ReadGame() {
   if (state_.duel && state_.duel->first != 0 && state_.duel->winner == 0) state_.duel->on_turn = Hraci ? Hrac1 : Hrac2;
   ReadFigures();
   if (taken_up && Bingo) ReadAbsolute();
+}
+
+// The set's id from the file, the digests from the tickets the show plays
+// (a drawn number's cell holds it marked).
+void StateModel::ReadProof() {
+  const std::vector<uint8_t> bytes = std::exchange(set_bytes_, nullptr)();
+  if (bytes.empty()) return;
+  state_.set = SetIdOf(bytes);
+  for (int los = 1; los <= std::min<int>(PocetLosu, PocetLosuMax); ++los) {
+    std::array<uint8_t, 25> cells;
+    for (int c = 1; c <= 5; ++c)
+      for (int r = 1; r <= 5; ++r) {
+        const uint8_t cell = Losy[los][c][r];
+        cells[static_cast<size_t>(5 * (c - 1) + (r - 1))] = Oznaceno(cell) ? static_cast<uint8_t>(cell - Pricti) : cell;
+      }
+    state_.digests.push_back(TicketDigest(state_.set, los, cells));
+  }
 }
 
 // The numbers gone from the drum since the last look: those on the board in

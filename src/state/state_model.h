@@ -32,6 +32,9 @@ class StateModel final : public HostWatcher {
 
   const ShowState& Current() const { return state_; }
   const ConsoleView& Console() const { return console_; }
+  // The bytes of the tickets file the set's id covers (proof/card_proof.h),
+  // asked for once, when the show has loaded its tickets and left text mode.
+  void ProveTicketsFrom(std::function<std::vector<uint8_t>()> set_bytes) { set_bytes_ = std::move(set_bytes); }
   void Listen(Listener listener) { listeners_.push_back(std::move(listener)); }
 
   // --- HostWatcher
@@ -57,6 +60,7 @@ class StateModel final : public HostWatcher {
   void ReadGame();
   void ReadConsole(uint32_t ms);
   NextStep NextStepOfShow() const;
+  void ReadProof();
   void CatchUpDraws();
   void ReadDice(size_t ticket, TicketState& t, bool caught_up);
   void ReadFigures();
@@ -87,6 +91,7 @@ class StateModel final : public HostWatcher {
 
   std::function<bool()> in_graphics_;
   std::vector<Listener> listeners_;
+  std::function<std::vector<uint8_t>()> set_bytes_;
   ShowState state_;
   std::optional<ShowState> published_;
 

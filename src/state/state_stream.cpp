@@ -141,6 +141,9 @@ void Rounds(Json& j, const ShowState& s) {
 std::string StateJson(uint64_t seq, uint32_t ms, const ShowState& s) {
   Json j;
   j.Open('{').Key("seq").Num(static_cast<int64_t>(seq)).Key("ms").Num(ms).Key("mode").Str(ModeName(s.mode)).Key("tickets").Num(s.tickets);
+  j.Key("set").Str(s.set).Key("digests").Open('[');
+  for (const std::string& d : s.digests) j.Str(d);
+  j.Close(']');
   j.Key("pace_ms").Num(s.pace_ms).Key("wait_ends_at");
   if (s.wait_ends_at) {
     j.Num(*s.wait_ends_at);

@@ -58,10 +58,18 @@ struct Folder {
 };
 
 const std::string kUsage =
-    "Usage: tahlos-cards TICKETS N OUT.pdf\n"
+    "Usage: tahlos-cards [OPTIONS] TICKETS N OUT.pdf\n"
     "Writes the first N tickets (1..20) of the tickets file TICKETS as bingo cards\n"
-    "to OUT.pdf (- for standard output), four cards a page with cut marks.\n"
-    "TAHLOS_PAPER=a4 (the default) or letter chooses the paper.\n";
+    "to OUT.pdf (- for standard output), with cut marks, each with the set's id.\n"
+    "  --title TEXT      the cards' title (VORKAN BINGO)\n"
+    "  --subtitle TEXT   a line under it: the hall, the date\n"
+    "  --per-page N      1, 2, 4 (the default) or 6 cards a page\n"
+    "  --paper PAPER     a4 or letter (TAHLOS_PAPER, else a4)\n"
+    "  --large           large print: one card a page, cells of at least 25 mm\n"
+    "  --figures         add a sheet of the figures with their prizes\n"
+    "  --master          add the caller's sheet of every ticket of the set\n"
+    "  --help            this text\n"
+    "TAHLOS_WEB_URL=http://ADDRESS:PORT puts a QR code of each card's page on it.\n";
 const std::string kShort = "Pocet losu v souboru je mensi nez pozadovanych 5\n*** program ukoncen ***\n";
 
 struct Case {
@@ -69,6 +77,7 @@ struct Case {
   std::vector<std::string> args;
   std::function<void(const Folder&)> prepare = [](const Folder&) {};
   std::optional<std::string> paper = std::nullopt;
+  std::optional<std::string> web_url = std::nullopt;  // TAHLOS_WEB_URL
   std::optional<std::string> fonts = std::nullopt;  // a fontconfig file written into the folder
   int status = 1;
   std::string out = {};
@@ -80,7 +89,8 @@ struct Case {
 
 test::RunResult RunIn(const std::string& program, const Folder& f, const std::vector<std::string>& args,
                       const std::optional<std::string>& paper, rlim_t file_size_limit = RLIM_INFINITY,
-                      const std::string& fonts_conf = "", std::optional<unsigned> user = std::nullopt) {
+                      const std::string& fonts_conf = "", std::optional<unsigned> user = std::nullopt,
+                      const std::optional<std::string>& web_url = std::nullopt) {
   test::RunOptions o;
   o.user = user;
   o.args = args;
@@ -88,6 +98,7 @@ test::RunResult RunIn(const std::string& program, const Folder& f, const std::ve
   o.env = test::CleanEnv();
   o.env.emplace_back("TAHLOS_VIDEO", "headless");
   if (paper) o.env.emplace_back("TAHLOS_PAPER", *paper);
+  if (web_url) o.env.emplace_back("TAHLOS_WEB_URL", *web_url);
   if (!fonts_conf.empty()) o.env.emplace_back("FONTCONFIG_FILE", fonts_conf);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -108,7 +119,7 @@ void RunCase(const Case& c) {
   const std::map<std::string, std::string> before = Snapshot(folder.dir);
   const std::optional<unsigned> user = c.ordinary_user ? test::AsOrdinaryUser(folder.dir) : std::nullopt;
   const test::RunResult r = RunIn(test::CardsBinary(), folder, c.args, c.paper, c.file_size_limit,
-                                  c.fonts ? folder.Path("fonts.conf") : "", user);
+                                  c.fonts ? folder.Path("fonts.conf") : "", user, c.web_url);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.err, c.err);
@@ -125,6 +136,7 @@ void RunCase(const Case& c) {
 const Case kCases[] = {
     {.what = "no arguments", .args = {}, .status = 0, .out = kUsage},
     {.what = "--help", .args = {"--help"}, .status = 0, .out = kUsage},
+    {.what = "--help among the arguments", .args = {"t.bin", "4", "cards.pdf", "--help"}, .status = 0, .out = kUsage},
     {.what = "the output missing", .args = {"t.bin", "4"}, .err = kUsage},
     {.what = "one argument too many", .args = {"t.bin", "4", "cards.pdf", "extra"}, .err = kUsage},
     {.what = "no count", .args = {"t.bin", "", "cards.pdf"}, .err = "N: '' is not a whole number in 1..20\n"},
@@ -172,6 +184,37 @@ const Case kCases[] = {
      .args = {"t.bin", "4", "new.pdf"},
      .paper = "LEGAL",
      .err = "TAHLOS_PAPER: unknown value 'LEGAL' (use a4 or letter)\n"},
+    {.what = "cards a page that no page holds",
+     .args = {"t.bin", "4", "cards.pdf", "--per-page", "3"},
+     .err = "--per-page: '3' is not 1, 2, 4 or 6\n"},
+    {.what = "cards a page in words", .args = {"--per-page=four", "t.bin", "4", "cards.pdf"},
+     .err = "--per-page: 'four' is not 1, 2, 4 or 6\n"},
+    {.what = "an option without its value", .args = {"t.bin", "4", "cards.pdf", "--title"},
+     .err = "--title needs a value (tahlos-cards --help)\n"},
+    {.what = "an unknown option", .args = {"--colour", "t.bin", "4", "cards.pdf"},
+     .err = "Unknown option '--colour' (tahlos-cards --help lists the options)\n"},
+    {.what = "an unknown short option", .args = {"t.bin", "-x", "4", "cards.pdf"},
+     .err = "Unknown option '-x' (tahlos-cards --help lists the options)\n"},
+    {.what = "a paper of another name", .args = {"t.bin", "4", "cards.pdf", "--paper", "a5"},
+     .err = "--paper: unknown value 'a5' (use a4 or letter)\n"},
+    {.what = "large print four a page", .args = {"--large", "--per-page", "4", "t.bin", "4", "cards.pdf"},
+     .err = "--large prints one card a page, not --per-page 4\n"},
+    {.what = "a title too long for a card", .args = {"t.bin", "4", "cards.pdf", "--title", std::string(81, 'x')},
+     .err = "--title: 81 characters, at most 80\n"},
+    {.what = "a subtitle not in UTF-8", .args = {"t.bin", "4", "cards.pdf", "--subtitle", "S\xe1l"},
+     .err = "--subtitle: not a line of UTF-8 text\n"},
+    {.what = "a title of two lines", .args = {"t.bin", "4", "cards.pdf", "--title", "a\nb"},
+     .err = "--title: not a line of UTF-8 text\n"},
+    {.what = "a web address of another scheme", .args = {"t.bin", "4", "cards.pdf"}, .web_url = "ftp://10.0.0.1",
+     .err = "TAHLOS_WEB_URL: 'ftp://10.0.0.1' is not an http:// or https:// address\n"},
+    {.what = "a web address without its scheme", .args = {"t.bin", "4", "cards.pdf"}, .web_url = "10.0.0.1:8080",
+     .err = "TAHLOS_WEB_URL: '10.0.0.1:8080' is not an http:// or https:// address\n"},
+    {.what = "a web address without a host", .args = {"t.bin", "4", "cards.pdf"}, .web_url = "http:///card",
+     .err = "TAHLOS_WEB_URL: 'http:///card' is not an http:// or https:// address\n"},
+    {.what = "a web address with a fragment of its own", .args = {"t.bin", "4", "cards.pdf"},
+     .web_url = "http://h/#x", .err = "TAHLOS_WEB_URL: 'http://h/#x' is not an http:// or https:// address\n"},
+    {.what = "a web address with a space", .args = {"t.bin", "4", "cards.pdf"}, .web_url = "http://a b",
+     .err = "TAHLOS_WEB_URL: 'http://a b' is not an http:// or https:// address\n"},
     {.what = "the output in a missing folder",
      .args = {"t.bin", "4", "missing/cards.pdf"},
      .err = "Cannot create the cards file \"missing/cards.pdf\": No such file or directory\n"},

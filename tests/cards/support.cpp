@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -30,10 +31,28 @@ std::string Poppler(const std::string& tool, const std::vector<std::string>& arg
   return r.out;
 }
 
+std::string Sha256Sum(const std::string& bytes, size_t digits) {
+  RunOptions o;
+  o.input = bytes;
+  const RunResult r = RunProgram(OnPath("sha256sum"), o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out.substr(0, digits);
+}
+
+std::string SetIdOf(const std::string& file) { return Sha256Sum(file.substr(0, std::min<size_t>(500, file.size() / 25 * 25)), 8); }
+
+std::string CardUrlOf(const std::string& base, const std::string& file, int ticket) {
+  std::string url = base + "/card#s=" + SetIdOf(file) + "&t=" + std::to_string(ticket) + "&n=";
+  for (int i = 0; i < 25; ++i)
+    url += (i > 0 ? "," : "") + std::to_string(static_cast<uint8_t>(file[static_cast<size_t>(25 * (ticket - 1) + i)]));
+  return url;
+}
+
 std::vector<std::pair<std::string, std::optional<std::string>>> CleanEnv() {
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   for (const char* name : {"TAHLOS_PAPER", "TAHLOS_OPERATOR", "TAHLOS_SHOTS", "TAHLOS_CUELOG", "TAHLOS_RECORD",
-                           "TAHLOS_TIMEOUT_MS", "TAHLOS_SCALE", "TAHLOS_FULLSCREEN", "TAHLOS_DRIVE_D"})
+                           "TAHLOS_TIMEOUT_MS", "TAHLOS_SCALE", "TAHLOS_FULLSCREEN", "TAHLOS_DRIVE_D",
+                           "TAHLOS_WEB_URL"})
     env.emplace_back(name, std::nullopt);
   env.emplace_back("NO_COLOR", "1");
   return env;

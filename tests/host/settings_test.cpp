@@ -77,6 +77,8 @@ const Good kGood[] = {
     {"TAHLOS_PAPER", "A4", [] { return GetCardSettings().paper == Paper::kA4; }},
     {"TAHLOS_PAPER", "Letter", [] { return GetCardSettings().paper == Paper::kLetter; }},
     {"TAHLOS_PAPER", "LETTER", [] { return GetCardSettings().paper == Paper::kLetter; }},
+    {"TAHLOS_WEB_URL", "http://192.168.1.20:8080", [] { return GetCardSettings().web_url == "http://192.168.1.20:8080"; }},
+    {"TAHLOS_WEB_URL", "https://bingo.example/hall/", [] { return GetCardSettings().web_url == "https://bingo.example/hall/"; }},
 };
 
 // A value a variable refuses, and the one line that says so.
@@ -126,6 +128,9 @@ const Bad kBad[] = {
     {"TAHLOS_LANG", "de", "TAHLOS_LANG: unknown value 'de' (use cs or en)"},
     {"TAHLOS_PAPER", "A5", "TAHLOS_PAPER: unknown value 'A5' (use a4 or letter)"},
     {"TAHLOS_PAPER", "Letters", "TAHLOS_PAPER: unknown value 'Letters' (use a4 or letter)"},
+    {"TAHLOS_WEB_URL", "ftp://h", "TAHLOS_WEB_URL: 'ftp://h' is not an http:// or https:// address"},
+    {"TAHLOS_WEB_URL", "http://", "TAHLOS_WEB_URL: 'http://' is not an http:// or https:// address"},
+    {"TAHLOS_WEB_URL", "h:8080", "TAHLOS_WEB_URL: 'h:8080' is not an http:// or https:// address"},
 };
 
 const SettingRow* RowOf(std::string_view name) {

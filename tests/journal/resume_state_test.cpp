@@ -34,7 +34,7 @@ json Course(json line) {
 // What the resumed pause must show as the uninterrupted show did.
 json AtThePause(const json& line) {
   json kept;
-  for (const char* key : {"tickets", "pace_ms", "draws", "ball", "last", "called", "figures", "money", "leaders",
+  for (const char* key : {"tickets", "set", "digests", "pace_ms", "draws", "ball", "last", "called", "figures", "money", "leaders",
                           "absolute"})
     kept[key] = line.at(key);
   return kept;

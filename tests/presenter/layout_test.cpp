@@ -19,6 +19,7 @@ ShowState Crowded() {
   ShowState s;
   s.mode = Mode::Running;
   s.tickets = 20;
+  s.set = "0e5f433f";
   s.pace_ms = 65500;
   s.wait_ends_at = 60000;
   for (int n = 1; n <= 97; ++n) s.called.push_back(static_cast<uint8_t>(n));
@@ -123,7 +124,9 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
         std::vector<TextBox> boxes;
         std::string why;
         // Late in a long show: its clock past ten hours.
-        ASSERT_TRUE(LayOutOperatorWindow(m.state, m.console, lang, size.w, size.h, boxes, why, 36'000'000)) << why;
+        ShowState state = m.state;
+        state.set = "0e5f433f";  // beside the show's clock
+        ASSERT_TRUE(LayOutOperatorWindow(state, m.console, lang, size.w, size.h, boxes, why, 36'000'000)) << why;
         ASSERT_GT(boxes.size(), 100u);
         std::string written;  // a long line may wrap: its words in order
         for (const TextBox& t : boxes) written += t.text + " ";
@@ -167,6 +170,26 @@ TEST(OperatorWindowLayout, TheWheelShowsItsMultiplier) {
   bool shown = false;
   for (const TextBox& t : boxes) shown = shown || t.text == "multiplier ×4";
   EXPECT_TRUE(shown);
+}
+
+// The set's id as the cards print it, once the show knows it.
+TEST(OperatorWindowLayout, TheSetOfTheTickets) {
+  struct Case {
+    Lang lang;
+    std::string set;
+    int shown;
+  };
+  const Case cases[] = {{Lang::En, "0e5f433f", 1}, {Lang::Cs, "0e5f433f", 1}, {Lang::En, "", 0}};
+  for (const Case& c : cases) {
+    ShowState s = Crowded();
+    s.set = c.set;
+    std::vector<TextBox> boxes;
+    std::string why;
+    ASSERT_TRUE(LayOutOperatorWindow(s, Busy(false), c.lang, 1280, 800, boxes, why, 60'000)) << why;
+    int shown = 0;
+    for (const TextBox& t : boxes) shown += t.text.find("0e5f433f") != std::string::npos;
+    EXPECT_EQ(shown, c.shown) << (c.lang == Lang::En ? "en" : "cs") << " '" << c.set << "'";
+  }
 }
 
 }  // namespace

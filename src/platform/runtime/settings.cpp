@@ -80,6 +80,17 @@ void Fill(Settings& s, const ScriptFile& kind, std::string_view name, const std:
   s.*kind.field = text;
 }
 
+// Printed in a QR code a phone opens: a web address and nothing else.
+void Fill(CardSettings& s, const WebAddress& kind, std::string_view name, const std::string& text) {
+  std::string_view rest = text;
+  for (const std::string_view scheme : {"http://", "https://"})
+    if (rest.starts_with(scheme)) rest.remove_prefix(scheme.size());
+  const bool host = !rest.empty() && rest.size() < text.size() && rest.front() != '/';
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 127 && c != '#' && c != '?'; });
+  if (!host || !plain) Fail(std::string(name) + ": '" + text + "' is not an http:// or https:// address");
+  s.*kind.field = text;
+}
+
 bool SameLetters(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));

@@ -56,6 +56,7 @@ enum class Paper { kA4, kLetter };
 // What tahlos-cards reads (the show does not look at it).
 struct CardSettings {
   Paper paper{};
+  std::string web_url;  // an http:// or https:// address; empty: none
 
   bool operator==(const CardSettings&) const = default;
 };

@@ -54,6 +54,11 @@ struct EndpointText {
   std::optional<Endpoint> Settings::*field;
 };
 
+// An http:// or https:// address (for the cards' QR codes).
+struct WebAddress {
+  std::string CardSettings::*field;
+};
+
 // One of a fixed set of values.
 template <typename E>
 struct Named {
@@ -74,7 +79,8 @@ Choice(E Owner::*, const Named<E> (&)[N], bool) -> Choice<Owner, E>;
 // How a row's value is written, and the field it fills.
 using SettingKind =
     std::variant<WholeNumber<int>, WholeNumber<uint32_t>, WholeNumber<std::optional<int>>,
-                 WholeNumber<std::optional<uint64_t>>, Switch, OnOff, AnyText, ScriptFile, EndpointText, Choice<Settings, Video>,
+                 WholeNumber<std::optional<uint64_t>>, Switch, OnOff, AnyText, ScriptFile, EndpointText, WebAddress,
+                 Choice<Settings, Video>,
                  Choice<Settings, Lang>, Choice<Settings, Resume>, Choice<CardSettings, Paper>>;
 
 struct SettingRow {
@@ -222,6 +228,11 @@ inline constexpr SettingRow kSettingsTable[] = {
      .kind = Choice{&CardSettings::paper, kPapers, true},
      .default_value = "a4",
      .meaning = "the cards (`tahlos-cards`): `a4` or `letter`, in any letter case"},
+    {.name = "TAHLOS_WEB_URL",
+     .kind = WebAddress{&CardSettings::web_url},
+     .default_text = "none",
+     .meaning = "the cards (`tahlos-cards`): the address players reach the pages at (`http://HOST:PORT`), "
+                "printed as a QR code on each card"},
 };
 
 // A row's default as the README gives it.
