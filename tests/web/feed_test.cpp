@@ -15,7 +15,7 @@
 
 #include "support/subprocess.h"
 #include "web/addresses.h"
-#include "web/client.h"
+#include "support/web_client.h"
 #include "web/web_feed.h"
 #include "web/web_server.h"
 
