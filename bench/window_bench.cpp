@@ -8,6 +8,8 @@
 //   frames per second      while the show animates (the ball rising, the
 //                          titles), at scales 1 to 3 and fullscreen
 //   peak memory            VmHWM near the end of the run
+//   frames with web clients  at scale 2 with TAHLOS_WEB and 5000 stream
+//                          clients connected, beside the same without them
 // Frames and clicks are also measured on the floor, a minimal SDL2 window
 // that presents the same way (FLOOR_PROGRAM), in the same run.
 // Usage: bench_window TAHLOS_PROGRAM FLOOR_PROGRAM [CLICKS] [PAUSE_SECONDS]
@@ -25,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "stream_clients.h"
 #include "x_session.h"
 
 namespace {
@@ -306,6 +309,37 @@ int main(int argc, char** argv) {
     rates.push_back(r);
   };
   for (const char* scale : {"1", "2", "3"}) measure_rate(std::string("scale ") + scale, scale);
+
+  // Scale 2 with the web server on and 5000 stream clients reading it, the
+  // clock 8 times real time so that draws, and so the stream's changes, come
+  // within the measure; the floor is the same without clients.
+  const auto frames_with_clients = [&](size_t n, const char* what) {
+    const uint16_t port = tahlos::bench::FreeLoopbackPort();
+    double spawned = 0;
+    if (!Start(run, program, base, &spawned,
+               {"TAHLOS_SCALE=2", "TAHLOS_OPERATOR=auto", "TAHLOS_CLOCK_RATE=8",
+                "TAHLOS_WEB=127.0.0.1:" + std::to_string(port)})) {
+      Fail("cannot start " + program, run);
+    }
+    tahlos::bench::StreamClients clients(port, n);
+    if (clients.Connected() < n) Fail("only " + std::to_string(clients.Connected()) + " web clients", run);
+    const double connected = MonotonicMs();
+    if (!WaitFor([&] { return FirstPresent(run.trace) > 0; }, 30)) Fail("no first frame", run);
+    const double from = MonotonicMs() + 500;
+    sleep(8);
+    const auto [fps, runs] = FramesPerSecond(run.trace, from);
+    run.program.Kill();
+    if (n > 0) {
+      std::printf("window: %zu web clients received %.1f KB each in %.1f s (the clock at 8x)\n", n,
+                  static_cast<double>(clients.Bytes()) / 1000.0 / static_cast<double>(n),
+                  (MonotonicMs() - connected) / 1000.0);
+    }
+    return Rate{what, "2", fps, 0, runs};
+  };
+  const Rate without = frames_with_clients(0, "");
+  Rate with = frames_with_clients(5000, "8x, 5000 web");
+  with.floor = without.show;
+  rates.push_back(with);
 
   // Start to first frame, over a few starts.
   const auto measure_starts = [&] {

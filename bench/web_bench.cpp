@@ -1,0 +1,269 @@
+// Figures of the web server on loopback, in one process: the states of a
+// whole seeded 20-ticket show are published one by one through a real
+// WebServer to N = 100, 1000 and 5000 stream clients (GET /events), each
+// after the last has arrived everywhere.
+//   latency        publish to arrival at the last of the N clients: median,
+//                  99th percentile; floor: the same bytes written with plain
+//                  write() to N loopback sockets and read back the same way
+//   bytes          what one client receives over the whole show (HTTP
+//                  header, snapshot, patches), beside TAHLOS_STATE's lines
+//   memory         resident memory per connection (server and this
+//                  process's client side together: an upper bound)
+//   CPU            of the server's thread over the whole show
+// Usage: bench_web [CLIENTS...]   (default 100 1000 5000). Prints figures only.
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entry/tahlos.h"
+#include "platform/host/host_base.h"
+#include "platform/host/watch.h"
+#include "state/state_model.h"
+#include "state/state_stream.h"
+#include "web/web_server.h"
+
+namespace {
+
+using namespace tahlos;
+using Clock = std::chrono::steady_clock;
+constexpr auto kMessageWait = std::chrono::seconds(5);  // longest wait for one message to arrive everywhere
+
+std::vector<std::pair<uint32_t, ShowState>>& Heard() {
+  static std::vector<std::pair<uint32_t, ShowState>> states;
+  return states;
+}
+
+void ListenToTheModel(HostBase& host, const Settings&) {
+  auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
+  model->Listen([](uint32_t ms, const ShowState& s) { Heard().emplace_back(ms, s); });
+  host.AddWatcher(std::move(model));
+}
+
+std::vector<std::pair<uint32_t, ShowState>> ShowStates() {
+  char dir[] = "/tmp/bench-web-XXXXXX";
+  if (mkdtemp(dir) == nullptr) std::exit(1);
+  setenv("TAHLOS_VIDEO", "headless", 1);
+  setenv("TAHLOS_OPERATOR", "auto", 1);
+  setenv("TAHLOS_SEED", "42", 1);
+  setenv("TAHLOS_JOURNAL", "off", 1);
+  const std::string file = std::string(dir) + "/tickets.bin";
+  const char* args[] = {"tahlos", "20", file.c_str(), "init"};
+  SetBesideMaker(ListenToTheModel);
+  std::FILE* keep = stdout;
+  stdout = std::fopen("/dev/null", "w");
+  TahlosMain(4, args);
+  std::fclose(stdout);
+  stdout = keep;
+  std::remove(file.c_str());
+  rmdir(dir);
+  return std::move(Heard());
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+long RssKb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+double CpuMs(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+int ConnectTo(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    std::perror("connect");
+    std::exit(1);
+  }
+  return fd;
+}
+
+// N client sockets read through one epoll: each counts the messages ending
+// in a blank line that it has received, and its bytes.
+class Clients {
+ public:
+  explicit Clients(std::vector<int> fds) : fds_(std::move(fds)), done_(fds_.size(), 0), bytes_(fds_.size(), 0),
+                                            tail_(fds_.size()) {
+    ep_ = epoll_create1(0);
+    for (size_t i = 0; i < fds_.size(); ++i) {
+      fcntl(fds_[i], F_SETFL, O_NONBLOCK);
+      epoll_event e{EPOLLIN, {.u64 = i}};
+      epoll_ctl(ep_, EPOLL_CTL_ADD, fds_[i], &e);
+    }
+  }
+  ~Clients() {
+    for (int fd : fds_) close(fd);
+    close(ep_);
+  }
+  // Reads until every client has at least count messages; false on timeout.
+  bool Until(size_t count) {
+    const auto until = Clock::now() + kMessageWait;
+    size_t behind = 0;
+    while (Clock::now() < until) {
+      behind = static_cast<size_t>(std::count_if(done_.begin(), done_.end(), [&](size_t d) { return d < count; }));
+      if (behind == 0) return true;
+      epoll_event events[256];
+      const int n = epoll_wait(ep_, events, 256, 100);
+      for (int k = 0; k < n; ++k) Read(events[k].data.u64);
+    }
+    return false;
+  }
+  uint64_t Bytes(size_t i) const { return bytes_[i]; }
+
+ private:
+  void Read(size_t i) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = read(fds_[i], buffer, sizeof buffer);
+      if (n <= 0) return;
+      bytes_[i] += static_cast<uint64_t>(n);
+      std::string& t = tail_[i];
+      t.append(buffer, static_cast<size_t>(n));
+      size_t at = 0;
+      for (size_t end; (end = t.find("\n\n", at)) != std::string::npos; at = end + 2) ++done_[i];
+      t.erase(0, at);
+    }
+  }
+  std::vector<int> fds_;
+  int ep_;
+  std::vector<size_t> done_;
+  std::vector<uint64_t> bytes_;
+  std::vector<std::string> tail_;
+};
+
+struct Figures {
+  double median = 0, p99 = 0;
+};
+
+Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& states, uint64_t* bytes, double* rss_per,
+               double* cpu_ms) {
+  std::string why;
+  WebServer server(WebConfig{"127.0.0.1", 0, n + 16, "/nonexistent"}, why);
+  if (!server.Listening()) {
+    std::fprintf(stderr, "bench_web: %s\n", why.c_str());
+    std::exit(1);
+  }
+  const long rss_before = RssKb();
+  std::vector<int> fds;
+  for (size_t i = 0; i < n; ++i) {
+    fds.push_back(ConnectTo(server.Port()));
+    const std::string get = "GET /events HTTP/1.1\r\nHost: bench\r\n\r\n";
+    if (write(fds.back(), get.data(), get.size()) < 0) std::exit(1);
+  }
+  Clients clients(std::move(fds));
+  const double cpu_before = CpuMs(RUSAGE_SELF) - CpuMs(RUSAGE_THREAD);
+  // The header and "retry" end in a blank line: one message; the snapshot the next.
+  server.Publish(states[0].first, states[0].second);
+  if (!clients.Until(2)) std::fprintf(stderr, "bench_web: not every client got its snapshot\n");
+  *rss_per = static_cast<double>(RssKb() - rss_before) * 1024.0 / static_cast<double>(n);
+  std::vector<double> latencies;
+  for (size_t k = 1; k < states.size(); ++k) {
+    const auto t0 = Clock::now();
+    server.Publish(states[k].first, states[k].second);
+    if (!clients.Until(k + 2)) {
+      std::fprintf(stderr, "bench_web: message %zu did not reach every client within 5 s\n", k);
+      break;
+    }
+    latencies.push_back(Ms(Clock::now() - t0));
+  }
+  *cpu_ms = CpuMs(RUSAGE_SELF) - CpuMs(RUSAGE_THREAD) - cpu_before;
+  *bytes = clients.Bytes(0);
+  return {Percentile(latencies, 0.5), Percentile(latencies, 0.99)};
+}
+
+// The floor: the same message bytes written with write() to n accepted
+// loopback sockets, until they have arrived at the last.
+Figures Floor(size_t n, const std::vector<std::string>& messages) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(listener, 8192);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> ours, theirs;
+  for (size_t i = 0; i < n; ++i) {
+    theirs.push_back(ConnectTo(ntohs(a.sin_port)));
+    ours.push_back(accept(listener, nullptr, nullptr));
+    const int one = 1;
+    setsockopt(ours.back(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  Clients clients(std::move(theirs));
+  std::vector<double> latencies;
+  for (size_t k = 0; k < messages.size(); ++k) {
+    const auto t0 = Clock::now();
+    for (int fd : ours)
+      if (write(fd, messages[k].data(), messages[k].size()) < 0) std::exit(1);
+    if (!clients.Until(k + 1)) break;
+    latencies.push_back(Ms(Clock::now() - t0));
+  }
+  for (int fd : ours) close(fd);
+  close(listener);
+  return {Percentile(latencies, 0.5), Percentile(latencies, 0.99)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  std::vector<size_t> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+  if (sizes.empty()) sizes = {100, 1000, 5000};
+  if (limit.rlim_cur < 2 * sizes.back() + 64) {
+    std::fprintf(stderr, "bench_web: %lu descriptors are too few\n", static_cast<unsigned long>(limit.rlim_cur));
+    return 1;
+  }
+  const auto states = ShowStates();
+  uint64_t lines = 0;
+  for (size_t i = 0; i < states.size(); ++i) lines += StateJson(i + 1, states[i].first, states[i].second).size() + 1;
+  // The floor's messages: a patch's size each, as the server sends them.
+  std::vector<std::string> messages;
+  for (size_t i = 0; i < states.size(); ++i) messages.emplace_back(200, 'x');
+  for (auto& m : messages) m.replace(m.size() - 2, 2, "\n\n");
+  std::printf("web: %zu states of a 20-ticket show (seed 42)\n", states.size());
+  for (const size_t n : sizes) {
+    uint64_t bytes = 0;
+    double rss_per = 0, cpu = 0;
+    const Figures s = Server(n, states, &bytes, &rss_per, &cpu);
+    const Figures f = Floor(n, messages);
+    std::printf("web: %5zu clients  latency to the last  median %6.2f ms  p99 %6.2f ms   (floor: median %6.2f, p99 %6.2f; goal at 5000: p99 < 50)\n",
+                n, s.median, s.p99, f.median, f.p99);
+    std::printf("web: %5zu clients  bytes per client %7.1f KB (TAHLOS_STATE: %.1f KB; goal < 100)  memory per connection %5.1f KB  server CPU %7.0f ms for the show\n",
+                n, static_cast<double>(bytes) / 1000.0, static_cast<double>(lines) / 1000.0, rss_per / 1024.0, cpu);
+  }
+  return 0;
+}
