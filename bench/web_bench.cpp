@@ -9,7 +9,7 @@
 //                  header, snapshot, patches), beside TAHLOS_STATE's lines
 //   memory         resident memory per connection (server and this
 //                  process's client side together: an upper bound)
-//   CPU            of the server's thread over the whole show
+//   CPU            of the server's threads over the whole show
 // Usage: bench_web [CLIENTS...]   (default 100 1000 5000). Prints figures only.
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -24,7 +24,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,10 +93,26 @@ long RssKb() {
   return 0;
 }
 
-double CpuMs(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+// CPU time of this process's threads named "tahlos-web" (the server's loops), ms.
+double ServerCpuMs() {
+  double ticks = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "tahlos-web") continue;
+    std::ifstream stat(task.path() / "stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    ticks += static_cast<double>(utime + stime);
+  }
+  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 int ConnectTo(uint16_t port) {
@@ -165,6 +185,26 @@ struct Figures {
   double median = 0, p99 = 0;
 };
 
+// The clients split among reader threads, as clients on other machines read
+// each on their own; Until waits for all of them.
+class Readers {
+ public:
+  explicit Readers(std::vector<int> fds) {
+    const size_t half = fds.size() / 2;
+    parts_.push_back(std::make_unique<Clients>(std::vector<int>(fds.begin(), fds.begin() + half)));
+    parts_.push_back(std::make_unique<Clients>(std::vector<int>(fds.begin() + half, fds.end())));
+  }
+  bool Until(size_t count) {
+    auto other = std::async(std::launch::async, [&] { return parts_[1]->Until(count); });
+    const bool first = parts_[0]->Until(count);
+    return other.get() && first;
+  }
+  uint64_t FirstBytes() const { return parts_[0]->Bytes(0); }
+
+ private:
+  std::vector<std::unique_ptr<Clients>> parts_;
+};
+
 Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& states, uint64_t* bytes, double* rss_per,
                double* cpu_ms) {
   std::string why;
@@ -180,8 +220,8 @@ Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& stat
     const std::string get = "GET /events HTTP/1.1\r\nHost: bench\r\n\r\n";
     if (write(fds.back(), get.data(), get.size()) < 0) std::exit(1);
   }
-  Clients clients(std::move(fds));
-  const double cpu_before = CpuMs(RUSAGE_SELF) - CpuMs(RUSAGE_THREAD);
+  Readers clients(std::move(fds));
+  const double cpu_before = ServerCpuMs();
   // The header and "retry" end in a blank line: one message; the snapshot the next.
   server.Publish(states[0].first, states[0].second);
   if (!clients.Until(2)) std::fprintf(stderr, "bench_web: not every client got its snapshot\n");
@@ -196,8 +236,8 @@ Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& stat
     }
     latencies.push_back(Ms(Clock::now() - t0));
   }
-  *cpu_ms = CpuMs(RUSAGE_SELF) - CpuMs(RUSAGE_THREAD) - cpu_before;
-  *bytes = clients.Bytes(0);
+  *cpu_ms = ServerCpuMs() - cpu_before;
+  *bytes = clients.FirstBytes();
   return {Percentile(latencies, 0.5), Percentile(latencies, 0.99)};
 }
 
@@ -219,7 +259,7 @@ Figures Floor(size_t n, const std::vector<std::string>& messages) {
     const int one = 1;
     setsockopt(ours.back(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   }
-  Clients clients(std::move(theirs));
+  Readers clients(std::move(theirs));
   std::vector<double> latencies;
   for (size_t k = 0; k < messages.size(); ++k) {
     const auto t0 = Clock::now();
