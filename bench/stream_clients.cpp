@@ -11,21 +11,16 @@
 #include <chrono>
 #include <string>
 
+#include "support/loopback.h"
+
 namespace tahlos::bench {
 
 namespace {
 
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
 
 int ConnectOnce(uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in a = Loopback(port);
+  const sockaddr_in a = test::Loopback(port);
   if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
   if (fd >= 0) close(fd);
   return -1;
@@ -33,15 +28,6 @@ int ConnectOnce(uint16_t port) {
 
 }  // namespace
 
-uint16_t FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = Loopback(0);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 StreamClients::StreamClients(uint16_t port, size_t n) {
   rlimit limit{};

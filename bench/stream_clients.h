@@ -11,9 +11,6 @@
 
 namespace tahlos::bench {
 
-// A port that was free a moment ago on 127.0.0.1.
-uint16_t FreeLoopbackPort();
-
 class StreamClients {
  public:
   // Connects n clients, trying for up to a few seconds while the server starts.

@@ -34,11 +34,8 @@
 #include <utility>
 #include <vector>
 
-#include "entry/tahlos.h"
-#include "platform/host/host_base.h"
-#include "platform/host/watch.h"
-#include "state/state_model.h"
 #include "state/state_stream.h"
+#include "support/whole_show.h"
 #include "web/web_server.h"
 
 namespace {
@@ -47,35 +44,17 @@ using namespace tahlos;
 using Clock = std::chrono::steady_clock;
 constexpr auto kMessageWait = std::chrono::seconds(5);  // longest wait for one message to arrive everywhere
 
-std::vector<std::pair<uint32_t, ShowState>>& Heard() {
-  static std::vector<std::pair<uint32_t, ShowState>> states;
-  return states;
-}
-
-void ListenToTheModel(HostBase& host, const Settings&) {
-  auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
-  model->Listen([](uint32_t ms, const ShowState& s) { Heard().emplace_back(ms, s); });
-  host.AddWatcher(std::move(model));
-}
-
 std::vector<std::pair<uint32_t, ShowState>> ShowStates() {
   char dir[] = "/tmp/bench-web-XXXXXX";
   if (mkdtemp(dir) == nullptr) std::exit(1);
-  setenv("TAHLOS_VIDEO", "headless", 1);
-  setenv("TAHLOS_OPERATOR", "auto", 1);
-  setenv("TAHLOS_SEED", "42", 1);
-  setenv("TAHLOS_JOURNAL", "off", 1);
-  const std::string file = std::string(dir) + "/tickets.bin";
-  const char* args[] = {"tahlos", "20", file.c_str(), "init"};
-  SetBesideMaker(ListenToTheModel);
-  std::FILE* keep = stdout;
-  stdout = std::fopen("/dev/null", "w");
-  TahlosMain(4, args);
-  std::fclose(stdout);
-  stdout = keep;
-  std::remove(file.c_str());
+  test::WholeShow show = test::PlayWholeShow(20, 42, dir);
+  std::remove((std::string(dir) + "/tickets.bin").c_str());
   rmdir(dir);
-  return std::move(Heard());
+  if (show.status != 0 || show.states.empty()) {
+    std::fprintf(stderr, "bench_web: the show ended with status %d\n", show.status);
+    std::exit(1);
+  }
+  return std::move(show.states);
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }

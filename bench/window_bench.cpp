@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "stream_clients.h"
+#include "support/loopback.h"
 #include "x_session.h"
 
 namespace {
@@ -315,7 +316,7 @@ int main(int argc, char** argv) {
   // the end of the titles on, while the draws (and so the stream's changes)
   // come; the floor is the same part of the same show without clients.
   const auto frames_with_clients = [&](size_t n, const std::string& what) {
-    const uint16_t port = tahlos::bench::FreeLoopbackPort();
+    const uint16_t port = tahlos::test::FreePort();
     double spawned = 0;
     if (!Start(run, program, base, &spawned,
                {"TAHLOS_SCALE=2", "TAHLOS_OPERATOR=auto", "TAHLOS_WEB=127.0.0.1:" + std::to_string(port)})) {

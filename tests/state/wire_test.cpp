@@ -8,46 +8,21 @@
 #include <utility>
 #include <vector>
 
-#include "entry/tahlos.h"
-#include "platform/host/host_base.h"
-#include "platform/host/watch.h"
-#include "state/state_model.h"
 #include "state/state_stream.h"
 #include "state/wire.h"
 #include "support/subprocess.h"
+#include "support/whole_show.h"
 
 namespace tahlos {
 namespace {
 
 using nlohmann::json;
 
-std::vector<std::pair<uint32_t, ShowState>>& Heard() {
-  static std::vector<std::pair<uint32_t, ShowState>> states;
-  return states;
-}
-
-void ListenToTheModel(HostBase& host, const Settings&) {
-  auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
-  model->Listen([](uint32_t ms, const ShowState& s) { Heard().emplace_back(ms, s); });
-  host.AddWatcher(std::move(model));
-}
-
 // The states of a whole headless show with the automatic operator.
 std::vector<std::pair<uint32_t, ShowState>> ShowStates(int tickets, uint64_t seed) {
-  Heard().clear();
-  const std::string dir = test::MakeTempDir();
-  test::ScopedEnv video("TAHLOS_VIDEO", "headless"), op("TAHLOS_OPERATOR", "auto"),
-      seeded("TAHLOS_SEED", std::to_string(seed)), journal("TAHLOS_JOURNAL", "off");
-  const std::string count = std::to_string(tickets), file = dir + "/tickets.bin";
-  std::vector<const char*> args = {"tahlos", count.c_str(), file.c_str(), "init"};
-  const BesideMaker before = GetBesideMaker();
-  SetBesideMaker(ListenToTheModel);
-  testing::internal::CaptureStdout();
-  const int status = TahlosMain(static_cast<int>(args.size()), args.data());
-  testing::internal::GetCapturedStdout();
-  SetBesideMaker(before);
-  EXPECT_EQ(status, 0);
-  return std::move(Heard());
+  test::WholeShow show = test::PlayWholeShow(tickets, seed, test::MakeTempDir());
+  EXPECT_EQ(show.status, 0);
+  return std::move(show.states);
 }
 
 json WithoutEnvelope(json state) {
