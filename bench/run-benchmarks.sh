@@ -13,7 +13,13 @@
 #             (goal: median under 10 ms), peak memory; frames and clicks
 #             also on a minimal SDL2 window presenting the same way;
 #   sound:    (under xvfb-run, SDL's disk audio driver) a cue named while its
-#             channel is idle to its first sample at the device, from the trace.
+#             channel is idle to its first sample at the device, from the trace;
+#   web:      a whole show's states through the web server to 100, 1000 and
+#             5000 stream clients on loopback: publish to arrival at the last
+#             (median, p99; goal at 5000: p99 < 50 ms) beside plain writes to
+#             as many sockets, bytes per client (goal < 100 KB), memory per
+#             connection, the server's CPU; the window's frames with 5000
+#             clients are among the window figures.
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
 # RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
 # (default 10) may be set in the environment.
@@ -28,7 +34,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(tahlos)
-if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window); fi
+if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window bench_web); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build="$(cd "$build" && pwd)"
 
@@ -83,4 +89,11 @@ else
       if (NR == 0) { print "sound: no cue was heard"; exit }
       printf "sound: cue to first sample at the device   median %5.1f ms   (worst %.1f, %d cues on an idle channel)\n", v[int((NR + 1) / 2)], v[NR], NR
     }'
+fi
+
+# --- web
+if [[ -x "$build/bench/bench_web" ]]; then
+  (cd "$work" && "$build/bench/bench_web")
+else
+  echo "web: skipped (bench_web was not built: Google Benchmark not found by CMake)"
 fi

@@ -8,6 +8,9 @@
 //   frames per second      while the show animates (the ball rising, the
 //                          titles), at scales 1 to 3 and fullscreen
 //   peak memory            VmHWM near the end of the run
+//   frames with web clients  at scale 2 during the draws with TAHLOS_WEB and
+//                          5000 stream clients reading, beside the same
+//                          part of the show without them
 // Frames and clicks are also measured on the floor, a minimal SDL2 window
 // that presents the same way (FLOOR_PROGRAM), in the same run.
 // Usage: bench_window TAHLOS_PROGRAM FLOOR_PROGRAM [CLICKS] [PAUSE_SECONDS]
@@ -25,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "stream_clients.h"
+#include "support/loopback.h"
 #include "x_session.h"
 
 namespace {
@@ -306,6 +311,35 @@ int main(int argc, char** argv) {
     rates.push_back(r);
   };
   for (const char* scale : {"1", "2", "3"}) measure_rate(std::string("scale ") + scale, scale);
+
+  // Scale 2 with the web server on and 5000 stream clients reading it, from
+  // the end of the titles on, while the draws (and so the stream's changes)
+  // come; the floor is the same part of the same show without clients.
+  const auto frames_with_clients = [&](size_t n, const std::string& what) {
+    const uint16_t port = tahlos::test::FreePort();
+    double spawned = 0;
+    if (!Start(run, program, base, &spawned,
+               {"TAHLOS_SCALE=2", "TAHLOS_OPERATOR=auto", "TAHLOS_WEB=127.0.0.1:" + std::to_string(port)})) {
+      Fail("cannot start " + program, run);
+    }
+    tahlos::bench::StreamClients clients(port, n);
+    if (clients.Connected() < n) Fail("only " + std::to_string(clients.Connected()) + " web clients", run);
+    if (!WaitFor([&] { return CountCue(run.cuelog, "zabavu.WAV") > 0; }, 60)) Fail("no titles", run);
+    const uint64_t before = clients.Bytes();
+    const double from = MonotonicMs() + 500;
+    sleep(10);
+    const auto [fps, runs] = FramesPerSecond(run.trace, from);
+    run.program.Kill();
+    if (n > 0) {
+      std::printf("window: %zu web clients received %.1f KB each in 10 s of draws\n", n,
+                  static_cast<double>(clients.Bytes() - before) / 1000.0 / static_cast<double>(n));
+    }
+    return Rate{what, "2", fps, 0, runs};
+  };
+  const Rate without = frames_with_clients(0, "");
+  Rate with = frames_with_clients(5000, "draws, 5000 web");
+  with.floor = without.show;
+  rates.push_back(with);
 
   // Start to first frame, over a few starts.
   const auto measure_starts = [&] {

@@ -3,7 +3,9 @@
 // of that change; a patch is {"seq":N,"ms":T,"patch":[...]}: the RFC 6902
 // JSON Patch that turns the state of seq N-1 into that of seq N, both
 // without their seq and ms (arrays that only grew get "add" ops on
-// "/path/-"). The first update's patch is empty: there is nothing to patch.
+// "/path/-"; another changed array is patched element by element or replaced
+// whole, whichever is shorter). The first update's patch is empty: there is
+// nothing to patch.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,9 @@
 #include "state/show_state.h"
 
 namespace tahlos {
+
+// The RFC 6902 patch from one state object to another, as the stream sends it.
+nlohmann::json WirePatch(const nlohmann::json& from, const nlohmann::json& to);
 
 class WireEncoder {
  public:

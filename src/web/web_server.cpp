@@ -1,18 +1,21 @@
 #include "web/web_server.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <sstream>
+#include <thread>
 #include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <list>
-#include <sstream>
-#include <thread>
 
 #include "state/wire.h"
 #include "web/pages.h"
@@ -38,6 +41,10 @@ constexpr int kSendBuffer = 16 * 1024;               // the kernel's, per connec
 constexpr auto kHeartbeat = std::chrono::seconds(15);      // a comment line keeps idle streams open
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);  // when no descriptor is left
 constexpr auto kLastWords = std::chrono::milliseconds(500);   // at the end, for the last states to go out
+// Event loops, a thread each; a connection lives on one of them all its life,
+// so that fanning a change out to thousands of streams takes half the time.
+constexpr size_t kLoops = 2;
+constexpr const char* kThreadName = "tahlos-web";  // as top -H and /proc show the loops' threads
 
 // Every response's headers beside its own.
 void CommonHeaders(http::response_header<>& h, std::string_view type, std::string_view cache) {
@@ -68,35 +75,51 @@ class Session;
 
 }  // namespace
 
+// One event loop and the streams whose connections live on it; touched on
+// its own thread only.
+struct Loop {
+  net::io_context io{1};
+  std::list<std::weak_ptr<Session>> streams;
+  net::steady_timer heartbeat{io};
+  net::executor_work_guard<net::io_context::executor_type> work{io.get_executor()};
+  std::thread thread;
+  // Each stream's next message: the patch of seq, or the snapshot for a stream behind.
+  void Fan(const Message& patch, const Message& snapshot, uint64_t seq);
+  void Beat();
+};
+
 class WebServer::Impl {
  public:
   Impl(WebConfig config, std::string& why);
   ~Impl();
   void Publish(uint32_t ms, ShowState state);
+  // The latest state: its seq, the line, and the stream's message of it.
+  struct Latest {
+    uint64_t seq = 0;
+    std::string snapshot;
+    Message frame;
+  };
+  Latest Current() const {
+    std::lock_guard lock(latest_mutex_);
+    return latest_;
+  }
 
   bool listening = false;
   uint16_t port = 0;
   PageTable pages;
   size_t max_clients;
-  std::atomic<size_t> clients{0};  // before io: the sessions its handlers hold count down
+  std::atomic<size_t> clients{0};  // before the loops: the sessions their handlers hold count down
   std::atomic<size_t> unsent{0};   // messages queued to stream clients and not yet written
-  net::io_context io{1};
-
-  // On the server's thread only.
-  WireEncoder encoder;
-  uint64_t seq = 0;
-  std::string snapshot;       // the latest state, as /state gives it
-  Message snapshot_frame;     // and as the stream's first message
-  std::list<std::weak_ptr<Session>> streams;
+  std::array<Loop, kLoops> loops;  // the first also accepts and encodes
 
  private:
   void Accept();
-  void Beat();
-  tcp::acceptor acceptor_{io};
-  net::steady_timer pause_{io};
-  net::steady_timer heartbeat_{io};
-  net::executor_work_guard<net::io_context::executor_type> work_{io.get_executor()};
-  std::thread thread_;
+  WireEncoder encoder_;  // on the first loop
+  mutable std::mutex latest_mutex_;
+  Latest latest_;
+  size_t next_loop_ = 0;
+  tcp::acceptor acceptor_{loops[0].io};
+  net::steady_timer pause_{loops[0].io};
 };
 
 namespace {
@@ -105,7 +128,8 @@ namespace {
 // or, once it asks for /events, the stream.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, WebServer::Impl& server) : stream_(std::move(socket)), server_(server) {}
+  Session(tcp::socket socket, WebServer::Impl& server, Loop& loop)
+      : stream_(std::move(socket)), server_(server), loop_(loop) {}
   ~Session() { --server_.clients; }
 
   void Start() { ReadRequest(); }
@@ -125,6 +149,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   beast::tcp_stream stream_;
   WebServer::Impl& server_;
+  Loop& loop_;
   beast::flat_buffer buffer_{kHeaderLimit + 1024};
   std::optional<http::request_parser<http::empty_body>> parser_;
   std::shared_ptr<http::response<http::string_body>> response_;
@@ -170,10 +195,11 @@ void Session::Answer(const http::request<http::empty_body>& req) {
   if (path == "/events" && !head) return StartStream();
   if (path == "/events") return Reply(http::status::ok, "text/event-stream; charset=utf-8", "", true, keep);
   if (path == "/state") {
-    if (server_.snapshot.empty()) {
+    std::string snapshot = server_.Current().snapshot;
+    if (snapshot.empty()) {
       return Reply(http::status::service_unavailable, "text/plain; charset=utf-8", "No state yet\n", head, keep);
     }
-    return Reply(http::status::ok, "application/json; charset=utf-8", server_.snapshot, head, keep);
+    return Reply(http::status::ok, "application/json; charset=utf-8", std::move(snapshot), head, keep);
   }
   if (const Page* page = server_.pages.Find(path)) return Reply(http::status::ok, page->type, page->body, head, keep);
   Reply(http::status::not_found, "text/plain; charset=utf-8", "Not found\n", head, keep);
@@ -205,10 +231,11 @@ void Session::StartStream() {
   std::ostringstream text;
   text << h;
   queue_.push_back(std::make_shared<const std::string>(text.str() + "retry: 1000\n\n"));
-  server_.streams.push_back(weak_from_this());
-  if (server_.snapshot_frame) {
-    queue_.push_back(server_.snapshot_frame);
-    seq_ = server_.seq;
+  loop_.streams.push_back(weak_from_this());
+  const WebServer::Impl::Latest latest = server_.Current();
+  if (latest.frame) {
+    queue_.push_back(latest.frame);
+    seq_ = latest.seq;
   }
   server_.unsent += queue_.size();
   WriteNext();
@@ -276,23 +303,34 @@ WebServer::Impl::Impl(WebConfig config, std::string& why)
   listening = true;
   port = acceptor_.local_endpoint().port();
   Accept();
-  Beat();
-  thread_ = std::thread([this] { io.run(); });
+  for (Loop& loop : loops) {
+    loop.Beat();
+    loop.thread = std::thread([&loop] {
+      pthread_setname_np(pthread_self(), kThreadName);
+      loop.io.run();
+    });
+  }
 }
 
 // The program ends: the streams get a moment to send what they hold.
 WebServer::Impl::~Impl() {
   const auto until = std::chrono::steady_clock::now() + kLastWords;
   std::atomic<bool> published{false};
-  net::post(io, [&published] { published = true; });
+  net::post(loops[0].io, [this, &published] {
+    // After the last fan-out the first loop posted to each loop.
+    for (Loop& loop : loops) net::post(loop.io, [] {});
+    published = true;
+  });
   while ((!published || unsent > 0) && std::chrono::steady_clock::now() < until && listening)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  io.stop();
-  if (thread_.joinable()) thread_.join();
+  for (Loop& loop : loops) loop.io.stop();
+  for (Loop& loop : loops)
+    if (loop.thread.joinable()) loop.thread.join();
 }
 
 void WebServer::Impl::Accept() {
-  acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+  Loop& loop = loops[next_loop_];
+  acceptor_.async_accept(loop.io, [this, &loop](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       // Out of descriptors: try again a little later rather than spin.
       pause_.expires_after(kAcceptPause);
@@ -305,15 +343,17 @@ void WebServer::Impl::Accept() {
       socket.set_option(tcp::no_delay(true), ignored);
       // A small send buffer: a client that stops reading fills its queue soon, and memory stays bounded.
       socket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
-      std::make_shared<Session>(std::move(socket), *this)->Start();
+      auto session = std::make_shared<Session>(std::move(socket), *this, loop);
+      net::post(loop.io, [session] { session->Start(); });
+      next_loop_ = (next_loop_ + 1) % kLoops;
     }
     Accept();
   });
 }
 
-void WebServer::Impl::Beat() {
-  heartbeat_.expires_after(kHeartbeat);
-  heartbeat_.async_wait([this](beast::error_code ec) {
+void Loop::Beat() {
+  heartbeat.expires_after(kHeartbeat);
+  heartbeat.async_wait([this](beast::error_code ec) {
     if (ec) return;
     static const Message kComment = std::make_shared<const std::string>(":\n\n");
     for (auto it = streams.begin(); it != streams.end();) {
@@ -328,20 +368,27 @@ void WebServer::Impl::Beat() {
   });
 }
 
-void WebServer::Impl::Publish(uint32_t ms, ShowState state) {
-  WireEncoder::Update u = encoder.Encode(ms, state);
-  seq = u.seq;
-  snapshot_frame = std::make_shared<const std::string>(EventFrame("state", u.seq, u.snapshot));
-  snapshot = std::move(u.snapshot);
-  const Message patch = u.patch.empty() ? nullptr : std::make_shared<const std::string>(EventFrame("patch", u.seq, u.patch));
+void Loop::Fan(const Message& patch, const Message& snapshot, uint64_t seq) {
   for (auto it = streams.begin(); it != streams.end();) {
     if (auto s = it->lock()) {
-      s->Deliver(patch && s->Seq() + 1 == seq ? patch : snapshot_frame, seq);
+      // A stream that began with this state's snapshot has it already.
+      if (s->Seq() < seq) s->Deliver(patch && s->Seq() + 1 == seq ? patch : snapshot, seq);
       ++it;
     } else {
       it = streams.erase(it);
     }
   }
+}
+
+void WebServer::Impl::Publish(uint32_t ms, ShowState state) {
+  WireEncoder::Update u = encoder_.Encode(ms, state);
+  const Message frame = std::make_shared<const std::string>(EventFrame("state", u.seq, u.snapshot));
+  const Message patch = u.patch.empty() ? nullptr : std::make_shared<const std::string>(EventFrame("patch", u.seq, u.patch));
+  {
+    std::lock_guard lock(latest_mutex_);
+    latest_ = {u.seq, std::move(u.snapshot), frame};
+  }
+  for (Loop& loop : loops) net::post(loop.io, [&loop, patch, frame, seq = u.seq] { loop.Fan(patch, frame, seq); });
 }
 
 WebServer::WebServer(WebConfig config, std::string& why) : impl_(std::make_unique<Impl>(std::move(config), why)) {}
@@ -351,7 +398,7 @@ uint16_t WebServer::Port() const { return impl_->port; }
 bool WebServer::PagesInstalled() const { return impl_->pages.Installed(); }
 
 void WebServer::Publish(uint32_t ms, const ShowState& state) {
-  net::post(impl_->io, [impl = impl_.get(), ms, state] { impl->Publish(ms, state); });
+  net::post(impl_->loops[0].io, [impl = impl_.get(), ms, state] { impl->Publish(ms, state); });
 }
 
 }  // namespace tahlos

@@ -8,46 +8,21 @@
 #include <utility>
 #include <vector>
 
-#include "entry/tahlos.h"
-#include "platform/host/host_base.h"
-#include "platform/host/watch.h"
-#include "state/state_model.h"
 #include "state/state_stream.h"
 #include "state/wire.h"
 #include "support/subprocess.h"
+#include "support/whole_show.h"
 
 namespace tahlos {
 namespace {
 
 using nlohmann::json;
 
-std::vector<std::pair<uint32_t, ShowState>>& Heard() {
-  static std::vector<std::pair<uint32_t, ShowState>> states;
-  return states;
-}
-
-void ListenToTheModel(HostBase& host, const Settings&) {
-  auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
-  model->Listen([](uint32_t ms, const ShowState& s) { Heard().emplace_back(ms, s); });
-  host.AddWatcher(std::move(model));
-}
-
 // The states of a whole headless show with the automatic operator.
 std::vector<std::pair<uint32_t, ShowState>> ShowStates(int tickets, uint64_t seed) {
-  Heard().clear();
-  const std::string dir = test::MakeTempDir();
-  test::ScopedEnv video("TAHLOS_VIDEO", "headless"), op("TAHLOS_OPERATOR", "auto"),
-      seeded("TAHLOS_SEED", std::to_string(seed)), journal("TAHLOS_JOURNAL", "off");
-  const std::string count = std::to_string(tickets), file = dir + "/tickets.bin";
-  std::vector<const char*> args = {"tahlos", count.c_str(), file.c_str(), "init"};
-  const BesideMaker before = GetBesideMaker();
-  SetBesideMaker(ListenToTheModel);
-  testing::internal::CaptureStdout();
-  const int status = TahlosMain(static_cast<int>(args.size()), args.data());
-  testing::internal::GetCapturedStdout();
-  SetBesideMaker(before);
-  EXPECT_EQ(status, 0);
-  return std::move(Heard());
+  test::WholeShow show = test::PlayWholeShow(tickets, seed, test::MakeTempDir());
+  EXPECT_EQ(show.status, 0);
+  return std::move(show.states);
 }
 
 json WithoutEnvelope(json state) {
@@ -97,16 +72,56 @@ TEST_P(WireOfWholeShow, PatchesRebuildEverySnapshot) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WireOfWholeShow, ::testing::Values(Show{4, 1}, Show{20, 7}, Show{1, 9}));
 
-TEST(WireEncoder, PatchesAreSmallerThanSnapshots) {
+TEST(WireEncoder, PatchesAreSmallerThanSnapshotsAndPlainDiffs) {
   const auto states = ShowStates(20, 7);
   WireEncoder encoder;
-  size_t snapshots = 0, patches = 0;
+  size_t snapshots = 0, patches = 0, plain = 0;
+  json before;
   for (const auto& [ms, state] : states) {
     const WireEncoder::Update u = encoder.Encode(ms, state);
     snapshots += u.snapshot.size();
     patches += u.patch.size();
+    const json now = WithoutEnvelope(json::parse(u.snapshot));
+    if (!u.patch.empty()) {
+      const size_t ours = json::parse(u.patch)["patch"].dump().size();
+      const size_t theirs = json::diff(before, now).dump().size();
+      EXPECT_LE(ours, theirs) << "seq " << u.seq << ": longer than an element-wise diff";
+      plain += theirs;
+    }
+    before = now;
   }
   EXPECT_LT(patches * 10, snapshots) << "a change sends a tenth of the whole state or less";
+  EXPECT_LT(patches, plain) << "whole replaces where they are shorter save something over a show";
+}
+
+TEST(WirePatch, TakesTheShorterFormOfEachChange) {
+  struct Case {
+    const char* what;
+    json from, to, ops;
+  };
+  const Case cases[] = {
+      {"growth at the end", {{"called", {1}}}, {{"called", {1, 2, 3}}},
+       json::parse(R"([{"op":"add","path":"/called/-","value":2},{"op":"add","path":"/called/-","value":3}])")},
+      {"growth from empty", {{"paid", json::array()}}, {{"paid", {{{"ticket", 3}}}}},
+       json::parse(R"([{"op":"add","path":"/paid/-","value":{"ticket":3}}])")},
+      {"the last five shifted", {{"last", {5, 4, 3, 2, 1}}}, {{"last", {6, 5, 4, 3, 2}}},
+       json::parse(R"([{"op":"replace","path":"/last","value":[6,5,4,3,2]}])")},
+      {"one element of many", {{"a", {1, 2, 3, 4, 5, 6, 7, 8}}}, {{"a", {1, 2, 3, 4, 5, 6, 7, 9}}},
+       json::parse(R"([{"op":"replace","path":"/a/7","value":9}])")},
+      {"a field deep in an array", {{"money", {{{"money", 1}, {"ticket", 1}}}}},
+       {{"money", {{{"money", 2}, {"ticket", 1}}}}},
+       json::parse(R"([{"op":"replace","path":"/money/0/money","value":2}])")},
+      {"a round begins", {{"wheel", nullptr}}, {{"wheel", {{"spin", "starting"}}}},
+       json::parse(R"([{"op":"replace","path":"/wheel","value":{"spin":"starting"}}])")},
+      {"keys come and go", {{"a", 1}, {"b/c~", 2}}, {{"a", 1}, {"d", 3}},
+       json::parse(R"([{"op":"remove","path":"/b~1c~0"},{"op":"add","path":"/d","value":3}])")},
+      {"nothing changed", {{"a", {1, 2}}}, {{"a", {1, 2}}}, json::array()},
+  };
+  for (const Case& c : cases) {
+    const json ops = WirePatch(c.from, c.to);
+    EXPECT_EQ(ops, c.ops) << c.what;
+    EXPECT_EQ(c.from.patch(ops), c.to) << c.what;
+  }
 }
 
 }  // namespace

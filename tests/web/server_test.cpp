@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/subprocess.h"
-#include "web/client.h"
+#include "support/web_client.h"
 
 namespace tahlos::test {
 namespace {

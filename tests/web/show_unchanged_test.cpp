@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/subprocess.h"
-#include "web/client.h"
+#include "support/web_client.h"
 
 namespace tahlos::test {
 namespace {

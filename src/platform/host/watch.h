@@ -31,7 +31,8 @@ class HostWatcher {
   virtual void Delaying(uint32_t /*ms*/, uint32_t /*delay_ms*/) {}
   virtual void CursorShown(uint32_t /*ms*/, bool /*shown*/) {}
   // The screen shows what has been drawn up to now: the window has presented
-  // a frame; headless, time passes over the picture as it stands.
+  // a frame, or has nothing new to present; headless, time passes over the
+  // picture as it stands.
   virtual void Presented(uint32_t /*ms*/) {}
 };
 

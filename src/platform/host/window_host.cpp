@@ -141,7 +141,13 @@ class WindowHost final : public HostBase {
   bool AnswerDue() const { return inputs_read_ != inputs_answered_; }
   bool CanPresent() const { return screen_.IsOpen() && !closed_; }
   void PresentIfDue() {
-    if (CanPresent() && Changed() && UntilNextFrameUs() == 0) Present();
+    if (!CanPresent()) return;
+    if (!Changed()) {
+      // Nothing new to show: the screen shows all that is drawn.
+      Tell([&](HostWatcher& w) { w.Presented(Millis()); });
+    } else if (UntilNextFrameUs() == 0) {
+      Present();
+    }
   }
   void Present();
 

@@ -1,4 +1,4 @@
-#include "web/client.h"
+#include "support/web_client.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,19 +12,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/loopback.h"
 #include "support/subprocess.h"
 
 namespace tahlos::test {
 
 namespace {
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -42,15 +35,6 @@ std::string Program(const std::string& dir, const std::string& pages) {
 
 }  // namespace
 
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = Loopback(0);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 WebShow::WebShow(WebShowOptions o) : dir_(MakeTempDir()), port_(FreePort()) {
   const std::string program = Program(dir_, o.pages);

@@ -11,10 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace tahlos::test {
+#include "support/loopback.h"
 
-// A port that was free a moment ago on 127.0.0.1.
-uint16_t FreePort();
+namespace tahlos::test {
 
 struct WebShowOptions {
   int tickets = 2;

@@ -1,0 +1,23 @@
+// A whole seeded headless show with the automatic operator, run in this
+// process through TahlosMain (its text output to /dev/null), and every state
+// the state model published in it. Settings it changes come back after.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/show_state.h"
+
+namespace tahlos::test {
+
+struct WholeShow {
+  int status = -1;
+  std::vector<std::pair<uint32_t, ShowState>> states;  // (clock ms, state)
+};
+
+// The tickets file is made (init) in dir.
+WholeShow PlayWholeShow(int tickets, uint64_t seed, const std::string& dir);
+
+}  // namespace tahlos::test
