@@ -15,6 +15,7 @@
 #include "facts/show_facts.h"
 #include "platform/host/host_base.h"
 #include "platform/io/temp_file.h"
+#include "presenter/notices.h"
 #include "presenter/window_names.h"
 
 namespace tahlos {
@@ -110,6 +111,7 @@ class OperatorWindow final : public SideWindow {
   std::map<std::string, Cached> texts_;
   ShowState drawn_;
   std::string drawn_countdown_;
+  std::vector<std::string> drawn_notices_;
   bool must_draw_ = true;
   uint32_t last_frame_ms_ = 0;
   bool bell_click_ = false;  // the button of a bell press is still down
@@ -150,6 +152,7 @@ bool OperatorWindow::OpenOffscreen(std::string& why) {
 bool OperatorWindow::Shot(const std::string& path, uint32_t ms, std::string& why) {
   if (renderer_ == nullptr) return false;
   drawn_ = model_.Current();
+  drawn_notices_ = SideNotices().Lines();
   Draw(ms);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -363,10 +366,12 @@ void OperatorWindow::Frame(uint32_t ms) {
   const ShowState& s = model_.Current();
   std::string countdown;
   if (s.wait_ends_at) countdown = std::to_string((*s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0) / 100);
-  if (!must_draw_ && s == drawn_ && countdown == drawn_countdown_) return;
+  std::vector<std::string> notices = SideNotices().Lines();
+  if (!must_draw_ && s == drawn_ && countdown == drawn_countdown_ && notices == drawn_notices_) return;
   last_frame_ms_ = ms;
   drawn_ = s;
   drawn_countdown_ = countdown;
+  drawn_notices_ = std::move(notices);
   must_draw_ = false;
   Draw(ms);
   SDL_RenderPresent(renderer_);
@@ -405,6 +410,9 @@ void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
   }
   Write(32, 84, 24, kText, detail);
   if (s.mode == Mode::Ticket) Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Ticket), s.ticket_shown));
+  // The notices beside the show (the web's addresses, a lost broker): the first two.
+  for (size_t i = 0; i < std::min<size_t>(2, drawn_notices_.size()); ++i)
+    Write(32, 154 + 24 * static_cast<int>(i), 18, kDim, drawn_notices_[i]);
 }
 
 void OperatorWindow::DrawBall(const ShowState& s) {
@@ -550,6 +558,7 @@ bool OperatorWindow::LayOut(const ShowState& state, int w, int h, std::vector<Te
   offscreen_h_ = h;
   if (renderer_ == nullptr && !OpenOffscreen(why)) return false;
   drawn_ = state;
+  drawn_notices_ = SideNotices().Lines();
   boxes_ = &boxes;
   Draw(0);
   boxes_ = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "presenter/notices.h"
 #include "presenter/operator_window.h"
 
 namespace tahlos {
@@ -75,6 +76,11 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
     ShowState state;
   };
   const Moment moments[] = {{"wheel", Crowded()}, {"duel", Duel()}, {"absolute winner", Absolute()}};
+  // The longest notices the web server and the broker give.
+  const std::string web = "Players: http://192.168.100.200:65535/ http://172.16.254.254:65535/";
+  const std::string broker = "MQTT: broker mqtt://broker.hall.example:1883 lost, trying again";
+  SideNotices().Set("web", web);
+  SideNotices().Set("broker", broker);
   for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1280, 800}, Size{1920, 1080}}) {
     for (const Lang lang : {Lang::Cs, Lang::En}) {
       for (const Moment& m : moments) {
@@ -84,6 +90,9 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
         std::string why;
         ASSERT_TRUE(LayOutOperatorWindow(m.state, lang, size.w, size.h, boxes, why)) << why;
         ASSERT_GT(boxes.size(), 100u);
+        std::string written;  // a long line may wrap: its words in order
+        for (const TextBox& t : boxes) written += t.text + " ";
+        for (const std::string& notice : {web, broker}) EXPECT_NE(written.find(notice), std::string::npos) << notice;
         for (const TextBox& t : boxes) {
           const TextBox::Box& b = t.box;
           const TextBox::Box& p = t.panel;
@@ -97,6 +106,8 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
       }
     }
   }
+  SideNotices().Clear("web");
+  SideNotices().Clear("broker");
 }
 
 TEST(OperatorWindowLayout, NobodyLeadsWhileNobodyHasWon) {
