@@ -56,8 +56,9 @@ export async function launchBrowser() {
   });
 }
 
-// A new tab of the given size; it fails the test on any error the page
-// logs or throws (a blocked script or style counts).
+// A new tab of the given size; it collects every error the page logs or
+// throws (a blocked script or style counts) in page.problems. A browser
+// holds six connections to a server: close a page when done with it.
 export async function openPage(browser, url, size = SIZES[0]) {
   const page = await browser.newPage();
   const problems = [];
@@ -66,6 +67,7 @@ export async function openPage(browser, url, size = SIZES[0]) {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
   });
   page.problems = problems;
+  page.setDefaultTimeout(10000);
   await page.setViewport(size);
   await page.goto(url, { waitUntil: 'load' });
   return page;
@@ -88,4 +90,35 @@ export function sorted(numbers) {
 // The index of the first state with at least n draws.
 export function firstWithDraws(states, n) {
   return states.findIndex((s) => s.draws >= n);
+}
+
+// A stream reader of our own beside the browser: it follows /events as the
+// pages do (with the pages' own LiveState) and keeps every state by seq.
+export async function followStream(url, LiveState) {
+  const { get } = await import('node:http');
+  const states = new Map();
+  const live = new LiveState((s) => states.set(s.seq, s), () => {});
+  live.transport = { resync: () => { throw new Error('the stream has a gap'); } };
+  const done = new Promise((resolve, reject) => {
+    get(`${url}/events`, (res) => {
+      let buffer = '';
+      res.setEncoding('utf8');
+      res.on('data', (chunk) => {
+        buffer += chunk;
+        let end;
+        while ((end = buffer.indexOf('\n\n')) >= 0) {
+          const frame = buffer.slice(0, end);
+          buffer = buffer.slice(end + 2);
+          const event = /^event: (.*)$/m.exec(frame)?.[1];
+          const data = frame.split('\n').filter((l) => l.startsWith('data: ')).map((l) => l.slice(6)).join('\n');
+          if (event === 'state') live.snapshot(data);
+          if (event === 'patch') live.patch(data);
+        }
+      });
+      res.on('end', resolve);
+      res.on('error', resolve);
+      res.on('close', resolve);
+    }).on('error', reject);
+  });
+  return { states, done };
 }

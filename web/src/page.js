@@ -13,9 +13,11 @@ export function pageWords() {
 }
 
 // A ball as the show draws it: its letter over its number.
+// A small ball is its number in its column's colour.
 export function ballNode(number, className = 'ball') {
   const node = el('div', `${className} col-${letterOf(number)}`);
-  node.append(el('span', 'letter', letterOf(number)), el('span', 'number', String(number)));
+  if (!className.includes('small')) node.append(el('span', 'letter', letterOf(number)));
+  node.append(el('span', 'number', String(number)));
   node.dataset.n = String(number);
   return node;
 }
