@@ -18,7 +18,7 @@ packages=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev
 # The web pages are built with node and npm: Debian's, unless the machine has its own.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-tools clang libclang-rt-14-dev
-               cups-daemon cups-client poppler-utils chromium
+               cups-daemon cups-client poppler-utils printer-driver-cups-pdf chromium
                lintian desktop-file-utils appstream man-db)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
