@@ -5,7 +5,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStub, proofOf } from './pages_stub.mjs';
-import { recordShow, launchBrowser, openPage, waitForSeq, markedNumbers, sorted, ticketNumbers, cardHash, pagesDir, SIZES }
+import { recordShow, launchBrowser, openPage, waitForSeq, sorted, ticketNumbers, cardHash, pagesDir, SIZES }
   from './pages_support.mjs';
 
 const show = recordShow();
@@ -62,15 +62,20 @@ describe('card through a whole show', () => {
   it('marks exactly the ticket\'s called numbers and shows its banner in each draw that pays it', async () => {
     const payments = new Map(tickets.map((t) => [t, paymentsTo(t)]));
     assert.ok(payments.get(tickets[0]).length > 0, 'the leader was paid something');
+    const look = () => ({
+      seq: Number(document.body.dataset.seq),
+      marked: [...document.querySelectorAll('#grid .cell.called')].map((c) => Number(c.dataset.n)),
+      banner: document.getElementById('banner-box').hidden ? null : document.getElementById('banner-box').textContent,
+    });
     for (let i = 0; i < states.length; ++i) {
       stub.goTo(i);
       const s = states[i];
       await Promise.all(pages.map((p) => waitForSeq(p, s.seq)));
+      const seen = await Promise.all(pages.map((p) => p.evaluate(look)));
       for (const [j, t] of tickets.entries()) {
-        const page = pages[j];
+        const { marked, banner } = seen[j];
         const numbers = ticketNumbers(show.ticketsBytes, t);
-        assert.deepEqual(await markedNumbers(page, '#grid .cell'), sorted(numbers.filter((n) => s.called.includes(n))), `ticket ${t}, seq ${s.seq}`);
-        const banner = await page.$eval('#banner-box', (b) => (b.hidden ? null : b.textContent));
+        assert.deepEqual(sorted(marked), sorted(numbers.filter((n) => s.called.includes(n))), `ticket ${t}, seq ${s.seq}`);
         for (const pay of payments.get(t).filter((p) => p.index === i)) {
           assert.ok(banner, `ticket ${t}: a banner at seq ${s.seq} for ${pay.what}`);
           assert.ok(banner.includes(pay.what === 'dice' ? `Hrací kostka ${pay.face}` : figureNames[pay.k]), `${banner} names ${pay.what}`);
