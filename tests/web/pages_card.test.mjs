@@ -9,6 +9,8 @@ import { recordShow, launchBrowser, openPage, waitForSeq, sorted, ticketNumbers,
   from './pages_support.mjs';
 
 const show = recordShow();
+// The set and the digests by the cards' rule, which the replay adds where
+// the recorded state has none of its own.
 const proof = proofOf(show.ticketsBytes, show.tickets);
 const states = show.states.map((s) => ({ ...s, ...proof }));
 let browser;
@@ -95,6 +97,14 @@ describe('card through a whole show', () => {
       const expected = end.figures.filter((f) => f.paid.some((p) => p.ticket === t)).length + end.money[t - 1].dice.length;
       assert.equal(won, expected, `ticket ${t}`);
     }
+  });
+});
+
+describe('the show\'s own proof', () => {
+  const published = show.states.at(-1);
+  it('is the set and the digests of the cards\' rule', { skip: !('set' in published) && 'the state has no set yet' }, () => {
+    assert.equal(published.set, proof.set);
+    assert.deepEqual(published.digests, proof.digests);
   });
 });
 
