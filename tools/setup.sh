@@ -19,7 +19,8 @@ packages=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-tools clang libclang-rt-14-dev
                cups-daemon cups-client poppler-utils printer-driver-cups-pdf chromium
-               lintian desktop-file-utils appstream man-db)
+               lintian desktop-file-utils appstream man-db
+               xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
 missing=()

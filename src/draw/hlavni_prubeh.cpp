@@ -126,13 +126,22 @@ void FiguryPoKostce(uint16_t Poc, uint8_t Pismeno) {
   if (!Mozaika && Poc > 16) ZjistiMozaiku();
 }
 
+Faze RoundOfDraw(uint16_t Poc) {
+  if (Poc % 20 == 0) return Faze::Zvonkohra;
+  if (Poc % 5 == 0) return Faze::KoloStesti;
+  return Faze::Tah;
+}
+
 void BonusovaKola(const StavPrubehu& p) {
-  if (p.Poc % 20 == 0) {
-    Zvonkohra(p.Cislo, static_cast<uint8_t>(p.Poc / 20 + 1));
-  } else if (p.Poc % 5 == 0) {
-    Obraz pod = ZatocKolem();
-    StopKola(p, Zastavka::PoKole);
-    ZavriKolo(pod);
+  switch (RoundOfDraw(p.Poc)) {
+    case Faze::Zvonkohra: Zvonkohra(p.Cislo, static_cast<uint8_t>(p.Poc / 20 + 1)); break;
+    case Faze::KoloStesti: {
+      Obraz pod = ZatocKolem();
+      StopKola(p, Zastavka::PoKole);
+      ZavriKolo(pod);
+      break;
+    }
+    default: break;
   }
 }
 

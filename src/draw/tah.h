@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/globals.h"
 #include "screen/dzban.h"
 
 namespace tahlos {
@@ -66,6 +67,9 @@ void FiguryPoKostce(uint16_t Poc, uint8_t Pismeno);
 
 // The bell duel on every twentieth draw, the wheel of fortune on every other fifth.
 void BonusovaKola(const StavPrubehu& p);
+// The round that draw Poc brings: Faze::Zvonkohra, Faze::KoloStesti, or
+// Faze::Tah for none.
+Faze RoundOfDraw(uint16_t Poc);
 
 // The pause between draws: first a stop if a figure was paid in this draw.
 void PockejPoTahu();
