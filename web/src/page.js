@@ -12,8 +12,8 @@ export function pageWords() {
   return w;
 }
 
-// A ball as the show draws it: its letter over its number.
-// A small ball is its number in its column's colour.
+// A ball as the show draws it, its letter over its number, in its column's
+// colour; a small one (the last five) has its number only.
 export function ballNode(number, className = 'ball') {
   const node = el('div', `${className} col-${letterOf(number)}`);
   if (!className.includes('small')) node.append(el('span', 'letter', letterOf(number)));
