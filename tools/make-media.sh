@@ -13,15 +13,19 @@
 #   operator-pause.png, operator-wheel.png, operator-duel.png, operator-end.png
 #              the operator's window (TAHLOS_PRESENTER=1) paused after the
 #              second ball, at the wheel, in the duel and at the absolute winner
+#   web-board.png, web-card.png, web-overlay.png
+#              the web pages in headless chromium (tools/web-media.mjs): the
+#              hall board at 1920x1080, a card on a phone in the draw it wins,
+#              the overlay over the main screen's picture
 # Usage: tools/make-media.sh [OUT_DIR [STEP...]]   (default doc/media; steps
-# show, cards and operator, default all)
+# show, cards, operator and web, default all)
 # TAHLOS_BIN and TAHLOS_CARDS_BIN name built programs to use instead of
 # ./tahlos and ./tahlos-cards (which set up and build first).
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-$top/doc/media}"
 shift || true
-steps=(show cards operator)
+steps=(show cards operator web)
 if (($#)); then steps=("$@"); fi
 run=("${TAHLOS_BIN:-$top/tahlos}")
 cards=("${TAHLOS_CARDS_BIN:-$top/tahlos-cards}")
@@ -141,11 +145,23 @@ EOF
   ls -l "$out"/operator-*.png
 }
 
+# The web pages, built beside the program (TAHLOS_BIN's folder, else build/).
+web_step() {
+  local bin="${TAHLOS_BIN:-$top/build/tahlos}"
+  if [[ -z "${TAHLOS_BIN:-}" ]]; then
+    "$top/tools/setup.sh" --tests "$top/build"
+    cmake --build "$top/build" --target tahlos web_pages >&2
+  fi
+  TAHLOS_BIN="$bin" TAHLOS_PAGES="$(dirname "$bin")/web" node "$top/tools/web-media.mjs" "$out" "$top/doc/media/main.png"
+  ls -l "$out"/web-*.png
+}
+
 for step in "${steps[@]}"; do
   case "$step" in
     show) show_step ;;
     cards) cards_step ;;
     operator) operator_step ;;
-    *) echo "make-media: unknown step '$step' (show, cards or operator)" >&2; exit 1 ;;
+    web) web_step ;;
+    *) echo "make-media: unknown step '$step' (show, cards, operator or web)" >&2; exit 1 ;;
   esac
 done
