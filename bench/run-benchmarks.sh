@@ -13,7 +13,11 @@
 #             (goal: median under 10 ms), peak memory; frames and clicks
 #             also on a minimal SDL2 window presenting the same way;
 #   sound:    (under xvfb-run, SDL's disk audio driver) a cue named while its
-#             channel is idle to its first sample at the device, from the trace.
+#             channel is idle to its first sample at the device, from the trace;
+#   frame gap: (under a private Xvfb, SDL's disk audio driver) the largest gap
+#             between frames inside an animation and the peak memory, without
+#             and with a 10-minute 96 kHz operator file for the first title
+#             (goals: at most 50 ms, under 100 MB more).
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
 # RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
 # (default 10) may be set in the environment.
@@ -28,7 +32,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(tahlos)
-if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window); fi
+if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window bench_frame_gap); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build="$(cd "$build" && pwd)"
 
@@ -83,4 +87,11 @@ else
       if (NR == 0) { print "sound: no cue was heard"; exit }
       printf "sound: cue to first sample at the device   median %5.1f ms   (worst %.1f, %d cues on an idle channel)\n", v[int((NR + 1) / 2)], v[NR], NR
     }'
+fi
+
+# --- frame gap with a long operator file
+if [[ -x "$build/bench/bench_frame_gap" ]] && command -v Xvfb >/dev/null; then
+  "$build/bench/bench_frame_gap" "$build/tahlos" 14 2
+else
+  echo "frame gap: skipped (needs Xvfb and bench_frame_gap)"
 fi
