@@ -407,7 +407,6 @@ int main(int argc, char** argv) {
     const bool letter = std::strlen(w.file) == 5;
     put(w.file, Speak(w.text, letter ? kNumbersPerMinute : kWordsPerMinute));
     if (letter && std::strchr("bingo", w.file[0]) != nullptr) put(slow + w.file, Speak(w.text, kSlowNumbersPerMinute));
-    if (IsBriskWord(w.file)) put(tahlos::facts::kBriskPrefix + std::string(w.file), Speak(w.text, kBriskWordsPerMinute));
   }
   for (int n = 1; n <= tahlos::facts::kMostTickets; ++n)
     put(tahlos::WaitingCountCue(static_cast<uint8_t>(n)), Speak(WaitingSentence(n), kWordsPerMinute));
@@ -420,6 +419,10 @@ int main(int argc, char** argv) {
     put(file, Speak(NumberWords(n), kNumbersPerMinute));
     if (ball) put(slow + file, Speak(NumberWords(n), kSlowNumbersPerMinute));
   }
+  // Last, as espeak-ng's rate changes how it says what follows: the pack's
+  // other words stay as they were.
+  for (const Word& w : kWords)
+    if (IsBriskWord(w.file)) put(tahlos::facts::kBriskPrefix + std::string(w.file), Speak(w.text, kBriskWordsPerMinute));
   put("potlesk.wav", Effect(Applause()));
   put("smich.wav", Effect(Laughter()));
   put("zvonek.wav", Effect(SmallBell()));
