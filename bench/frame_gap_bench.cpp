@@ -8,7 +8,9 @@
 //                       rate (a still picture not redrawn is no gap); the
 //                       show's own hold of a cue's picture (a ball on the
 //                       board) is compared with the same cue's without it
-//                       instead, at its shortest over the runs
+//                       instead, at its shortest over the runs, for the
+//                       cues named alike (the titles: after them the show
+//                       on the wall clock draws other balls in each run)
 //   peak memory         VmHWM at the end of the run
 // Goals: no gap over 50 ms, memory under 100 MB above the run without it.
 // Each run is SECONDS long (5 to 60); PAIRS (1 to 5) of runs alternate.
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "x_session.h"
@@ -66,7 +69,8 @@ struct Figures {
   double largest_gap_ms = 0;  // inside an animation, away from a cue
   double largest_gap_at_ms = 0;  // where it began, after the start
   int animated_frames = 0;    // frames with a tick-paced neighbour on each side
-  std::vector<double> holds;  // each cue's: the gap that follows its frame (0: none)
+  // Each cue's name and hold: the longest gap after one of its frames (0: none).
+  std::vector<std::pair<std::string, double>> holds;
   long hwm_kb = 0;
   std::string cues;
 };
@@ -78,9 +82,10 @@ std::vector<double> CueTimes(const std::string& cuelog, double start_ms) {
   return times;
 }
 
-// A cue's frame comes this soon around its naming; the show may hold that
-// picture (a ball on the board, a title's words) before it animates again.
-constexpr double kCueFrameBeforeMs = 20, kCueFrameAfterMs = 60;
+// A cue's frames come this soon around its naming; the show may hold such
+// a picture (a ball on the board, a title's words, a die's face) before it
+// animates again.
+constexpr double kCueFrameBeforeMs = 20, kCueFrameAfterMs = 150;
 
 // The largest gap inside an animation (frames before and after it a tick
 // apart) that does not follow a cue's frame, and each cue's hold.
@@ -106,18 +111,30 @@ void MeasureGaps(const std::string& trace, const std::string& cuelog, Figures& f
       f.largest_gap_at_ms = presents[i - 1] - start;
     }
   }
-  for (double c : cues) {
-    const auto frame = std::lower_bound(presents.begin(), presents.end(), c - kCueFrameBeforeMs);
-    const bool held = frame != presents.end() && frame + 1 != presents.end() && *frame <= c + kCueFrameAfterMs;
-    f.holds.push_back(held ? *(frame + 1) - *frame : 0);
+  const std::vector<std::string> names = Lines(ReadAll(cuelog));
+  for (size_t k = 0; k < cues.size() && k < names.size(); ++k) {
+    const double c = cues[k];
+    double hold = 0;
+    for (auto frame = std::lower_bound(presents.begin(), presents.end(), c - kCueFrameBeforeMs);
+         frame != presents.end() && frame + 1 != presents.end() && *frame <= c + kCueFrameAfterMs; ++frame)
+      hold = std::max(hold, *(frame + 1) - *frame);
+    f.holds.emplace_back(names[k].substr(names[k].find('\t') + 1), hold);
   }
+}
+
+// The cues both named alike from the start: in the window the show runs on
+// the wall clock, so after the titles two runs draw other balls.
+size_t SameCues(const Figures& a, const Figures& b) {
+  size_t k = 0;
+  while (k < a.holds.size() && k < b.holds.size() && a.holds[k].first == b.holds[k].first) ++k;
+  return k;
 }
 
 // How much longer the show held a cue's picture with the file than without.
 double LargestExtraHold(const Figures& without, const Figures& with) {
   double extra = 0;
-  for (size_t k = 0; k < std::min(without.holds.size(), with.holds.size()); ++k)
-    extra = std::max(extra, with.holds[k] - without.holds[k]);
+  for (size_t k = 0; k < SameCues(without, with); ++k)
+    extra = std::max(extra, with.holds[k].second - without.holds[k].second);
   return extra;
 }
 
@@ -132,8 +149,8 @@ void Merge(Figures& all, Figures run, bool first) {
   all.animated_frames += run.animated_frames;
   all.hwm_kb = std::max(all.hwm_kb, run.hwm_kb);
   if (first) all.holds = run.holds;
-  all.holds.resize(std::min(all.holds.size(), run.holds.size()));
-  for (size_t k = 0; k < all.holds.size(); ++k) all.holds[k] = std::min(all.holds[k], run.holds[k]);
+  all.holds.resize(SameCues(all, run));
+  for (size_t k = 0; k < all.holds.size(); ++k) all.holds[k].second = std::min(all.holds[k].second, run.holds[k].second);
   if (all.cues.empty()) all.cues = std::move(run.cues);
 }
 
@@ -207,8 +224,8 @@ int main(int argc, char** argv) {
               without.largest_gap_ms, with.largest_gap_ms, without.animated_frames, with.animated_frames,
               without.largest_gap_at_ms / 1000, with.largest_gap_at_ms / 1000);
   std::printf("frame gap: a cue's picture held longer  %6.1f ms at most with the file than without it "
-              "(goal: at most 50 ms; %zu cues)\n",
-              LargestExtraHold(without, with), std::min(without.holds.size(), with.holds.size()));
+              "(goal: at most 50 ms; %zu cues named alike)\n",
+              LargestExtraHold(without, with), SameCues(without, with));
   std::printf("frame gap: peak memory (VmHWM)          %6.1f MB without the file, %6.1f MB with it, %+.1f MB "
               "(goal: under +100 MB)\n",
               mb(without.hwm_kb), mb(with.hwm_kb), mb(with.hwm_kb - without.hwm_kb));
