@@ -4,8 +4,9 @@
 // track player plays them. What the game knew at each cue is taken from the
 // log and the tickets file (the ball from its words, the waiting count from
 // the tickets' drawn numbers, the duel's pair from its "a"; the automatic
-// operator keeps the starting pace). Prints the ball calls dropped and the
-// largest lag of a spoken ball behind its screen (its cue).
+// operator keeps the starting pace). Prints the ball calls dropped, the
+// largest lag of a spoken ball behind its screen (its cue) and of a
+// winners' announcement.
 //   bench_caller TAHLOS PACK_DIR [SHOWS]
 #include <array>
 #include <cstdio>
@@ -86,7 +87,7 @@ std::vector<CueContext> Contexts(const std::vector<Cue>& cues, const std::string
 }
 
 struct Figures {
-  uint64_t balls = 0, dropped = 0, largest_lag = 0;
+  uint64_t balls = 0, dropped = 0, winners = 0, winners_dropped = 0, largest_lag = 0, largest_winner_lag = 0;
 };
 
 void Play(const std::vector<Cue>& cues, const std::vector<CueContext>& contexts, CueLibrary& pack, Figures& f) {
@@ -104,13 +105,18 @@ void Play(const std::vector<Cue>& cues, const std::vector<CueContext>& contexts,
   for (size_t i = 0; i < cues.size(); ++i) {
     const uint64_t at = FrameAt(cues[i].ms);
     render_to(at);
-    announcer.Play(mixer, words.Find(pack, cues[i].path, contexts[i]), cues[i].path, at);
+    announcer.Play(mixer, words.Find(pack, cues[i].path, contexts[i], mixer.VoiceBusy()), cues[i].path, at,
+                   contexts[i].pace_ms);
   }
   render_to(mixer.Position() + 600 * kSoundRate);
-  const auto ball = static_cast<size_t>(facts::Announce::Ball);
-  f.balls += mixer.Counts().opened[ball];
-  f.dropped += mixer.Counts().dropped[ball];
-  f.largest_lag = std::max(f.largest_lag, mixer.Counts().longest_ball_wait);
+  const auto ball = static_cast<size_t>(facts::Announce::Ball), winner = static_cast<size_t>(facts::Announce::Winner);
+  const Mixer::Tally& t = mixer.Counts();
+  f.balls += t.opened[ball];
+  f.dropped += t.dropped[ball];
+  f.winners += t.opened[winner];
+  f.winners_dropped += t.dropped[winner];
+  f.largest_lag = std::max(f.largest_lag, t.longest_wait[ball]);
+  f.largest_winner_lag = std::max(f.largest_winner_lag, t.longest_wait[winner]);
 }
 
 }  // namespace
@@ -135,9 +141,12 @@ int main(int argc, char** argv) {
     Play(cues, Contexts(cues, ReadAll(dir + "/tickets.bin")), pack, f);
   }
   std::filesystem::remove_all(dir);
-  std::printf("caller: %d shows, ball calls %llu, dropped %llu (%.2f %%), largest lag of a spoken ball %llu ms\n", shows,
-              static_cast<unsigned long long>(f.balls), static_cast<unsigned long long>(f.dropped),
+  const auto ms = [](uint64_t frames) { return static_cast<unsigned long long>(frames * 1000 / kSoundRate); };
+  std::printf("caller: %d shows, ball calls %llu, dropped %llu (%.2f %%), largest lag of a spoken ball %llu ms; "
+              "winners' announcements %llu, dropped %llu, largest lag %llu ms\n",
+              shows, static_cast<unsigned long long>(f.balls), static_cast<unsigned long long>(f.dropped),
               f.balls ? 100.0 * static_cast<double>(f.dropped) / static_cast<double>(f.balls) : 0.0,
-              static_cast<unsigned long long>(f.largest_lag * 1000 / kSoundRate));
+              ms(f.largest_lag), static_cast<unsigned long long>(f.winners),
+              static_cast<unsigned long long>(f.winners_dropped), ms(f.largest_winner_lag));
   return 0;
 }

@@ -20,6 +20,10 @@
 #             as many sockets, bytes per client (goal < 100 KB), memory per
 #             connection, the server's CPU; the window's frames with 5000
 #             clients are among the window figures.
+#   frame gap: (under a private Xvfb, SDL's disk audio driver) the largest gap
+#             between frames inside an animation and the peak memory, without
+#             and with a 10-minute 96 kHz operator file for the first title
+#             (goals: at most 50 ms, under 100 MB more).
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
 # RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
 # (default 10) may be set in the environment.
@@ -34,7 +38,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(tahlos)
-if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window bench_web); fi
+if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window bench_web bench_frame_gap); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build="$(cd "$build" && pwd)"
 
@@ -96,4 +100,11 @@ if [[ -x "$build/bench/bench_web" ]]; then
   (cd "$work" && "$build/bench/bench_web")
 else
   echo "web: skipped (bench_web was not built: Google Benchmark not found by CMake)"
+fi
+
+# --- frame gap with a long operator file
+if [[ -x "$build/bench/bench_frame_gap" ]] && command -v Xvfb >/dev/null; then
+  "$build/bench/bench_frame_gap" "$build/tahlos" 14 2
+else
+  echo "frame gap: skipped (needs Xvfb and bench_frame_gap)"
 fi

@@ -116,7 +116,7 @@ constexpr CueKind KindOf(std::string_view name) {
 // belongs to the announcement opened before it.
 enum class Announce : uint8_t {
   Continues,   // a word of the announcement already open
-  Expendable,  // "Pozor!" and any repetition: the first to go when the voice is late
+  Expendable,  // "Pozor!", the waiting count, any repetition: give way to what is due
   Said,        // contestants, results, titles: dropped only when far too late
   Ball,        // a ball's call: dropped whole when a newer ball has overtaken it
   Winner,      // a figure's or a die's winners, the absolute winner: never dropped
@@ -129,7 +129,7 @@ struct AnnouncementFact {
 
 // The cues that open an announcement by their name alone.
 inline constexpr auto kAnnouncementOpeners = std::to_array<AnnouncementFact>({
-    {kAttention, Announce::Expendable}, {kWaitingForBingo, Announce::Said},
+    {kAttention, Announce::Expendable}, {kWaitingForBingo, Announce::Expendable},
     {kOneLine, Announce::Winner},       {kFourCorners, Announce::Winner},
     {kTwoLines, Announce::Winner},      {kColumn, Announce::Winner},
     {kCentredCross, Announce::Winner},  {kDiagonalCross, Announce::Winner},
@@ -178,8 +178,18 @@ inline constexpr int kMostTickets = 20;
 // before the cue's name.
 inline constexpr char kSlowPrefix[] = "pomalu";
 
+// A winners' announcement named while the voice is still speaking is said
+// at the caller's brisker pace: its figure's name, "Los číslo" and
+// "Hozeno" with this before the cue's name.
+inline constexpr char kBriskPrefix[] = "rychle";
+inline constexpr auto kBriskWords = std::to_array<std::string_view>(
+    {kOneLine, kFourCorners, kTwoLines, kColumn, kCentredCross, kDiagonalCross, kFullCard, kMosaic, kDice,
+     kTicketNumber, kThrown});
+
 // The caller's cadence: the letter, this pause, the number.
 inline constexpr uint16_t kLetterPauseMs = 250;
+// ... and this pause when the call waited for the voice.
+inline constexpr uint16_t kBriskLetterPauseMs = 80;
 // The next ball is named at the earliest this long after the pace wait
 // began (the ball's rise and the board): the time a ball's call has.
 inline constexpr uint16_t kBallRiseMs = 250;

@@ -4,8 +4,8 @@
 // bare "Na bingo čekají". The operator's files give each of these a tone of
 // its own and every other cue silence, so the track's tones, in order, are
 // what the caller said; the expected ones follow from the cue log and the
-// tickets file (a sentence far too late may be dropped whole, as the
-// caller's rule drops any). And the rule that picks a file: the operator's sentence,
+// tickets file (a waiting count may give way to a ball's call, whole, as
+// the caller's rule says). And the rule that picks a file: the operator's sentence,
 // else the operator's own cue, else the pack's sentence, else the cue.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -132,8 +132,9 @@ TEST(CallerWords, ContestantsAndTheWaitingCountAreSaidWhole) {
   EXPECT_GT(std::count(expected.begin(), expected.end(), kPlaysTwo), 0);
   EXPECT_GT(std::count(expected.begin(), expected.end(), kPlaysOne), 0);
   EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](double t) { return t > kWaitingBare; }), 2);
-  // Heard in order; a contestants' or waiting sentence far too late is
-  // dropped whole (the caller's rule), so a few may be missing, none wrong.
+  // Heard in order, none wrong; a waiting count gives way to a ball's call
+  // that is due (the caller's rule), so some are missing, never the
+  // contestants.
   const std::vector<double> heard = TonesOf(ReadTrack(dir + "/show.wav"));
   size_t matched = 0;
   for (double tone : heard) {
@@ -141,8 +142,9 @@ TEST(CallerWords, ContestantsAndTheWaitingCountAreSaidWhole) {
     ASSERT_LT(matched, expected.size()) << "a tone of " << tone << " Hz heard where none was due";
     ++matched;
   }
-  EXPECT_GE(heard.size() * 10, expected.size() * 9) << heard.size() << " of " << expected.size() << " heard";
+  EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](double t) { return t > kWaitingBare; }), 2);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), kPlaysTwo), std::count(expected.begin(), expected.end(), kPlaysTwo));
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), kPlaysOne), std::count(expected.begin(), expected.end(), kPlaysOne));
 }
 
 // Which file the caller says for a sentence: the operator's files first,

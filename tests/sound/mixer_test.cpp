@@ -108,7 +108,7 @@ TEST(Mixer, AnnouncementsAreSpokenWholeOrNotAtAll) {
         {Announce::Continues, 0, true},
         {Announce::Winner, 0, true}},
        {0, 1, 2, 3, 4}},
-      {"late: Pozor goes first, waiting or new",
+      {"late: Pozor and the waiting count go first, waiting or new",
        {{Announce::Winner, 0, true},
         {Announce::Expendable, 0, true},
         {Announce::Continues, 0, true},
@@ -117,6 +117,16 @@ TEST(Mixer, AnnouncementsAreSpokenWholeOrNotAtAll) {
         {Announce::Expendable, 10, false},
         {Announce::Continues, 10, false}},
        {0, 3, 4}},
+      {"... said when the voice is free",
+       {{Announce::Expendable, 0, true}, {Announce::Winner, 0, true}, {Announce::Expendable, 2000, true}},
+       {0, 1, 2}},
+      {"... and dropped whole for a ball's call that is due",
+       {{Announce::Expendable, 0, true}, {Announce::Continues, 0, true}, {Announce::Ball, 0, true},
+        {Announce::Continues, 0, true}},
+       {2, 3}},
+      {"a ball's call that waits for the voice is said briskly",
+       {{Announce::Said, 0, true}, {Announce::Ball, 100, true}, {Announce::Continues, 100, true}},
+       {0, 1, 2}},
       {"a said one goes only when far too late",
        {{Announce::Winner, 0, true},
         {Announce::Continues, 0, true},
@@ -140,17 +150,58 @@ TEST(Mixer, AnnouncementsAreSpokenWholeOrNotAtAll) {
     const std::map<long, uint64_t> starts = StartsOf(mixer);
     std::vector<int> heard;
     uint64_t last_end = 0;
+    bool letter_waited = false;
     for (size_t i = 0; i < numbers.size(); ++i) {
       if (!numbers[i] || !starts.contains(*numbers[i])) continue;
       heard.push_back(static_cast<int>(i));
       const uint64_t start = starts.at(*numbers[i]);
-      // The word after a ball's letter waits the pause after the letter.
+      // The word after a ball's letter waits the pause after the letter, a
+      // shorter one when the letter waited for the voice.
       const bool after_letter = i > 0 && c.named[i].kind == Announce::Continues && c.named[i - 1].kind == Announce::Ball;
-      const uint64_t earliest = last_end + (after_letter ? Mixer::kLetterPauseFrames : 0);
+      const uint64_t pause = letter_waited ? Mixer::kBriskPauseFrames : Mixer::kLetterPauseFrames;
+      const uint64_t earliest = last_end + (after_letter ? pause : 0);
+      if (c.named[i].kind == Announce::Ball) letter_waited = last_end > c.named[i].at_ms * ms;
       EXPECT_EQ(start, std::max<uint64_t>(earliest, c.named[i].at_ms * ms)) << c.what << ", word " << i;
       last_end = start + word;
     }
     EXPECT_EQ(heard, c.heard) << c.what;
+  }
+}
+
+TEST(Mixer, PozorAndTheWaitingCountBeginOnlyWhenTheyEndBeforeTheNextBall) {
+  using facts::Announce;
+  const uint64_t ms = kSoundRate / 1000;
+  struct Case {
+    uint32_t said_ms;    // the expendable one's length
+    uint32_t winner_ms;  // a winners' announcement after it (0: none)
+    int room_ms;         // from the end of the ball's call to the next ball (-1: not known)
+    bool heard;
+  };
+  const Case cases[] = {
+      {500, 0, 800, true},  {800, 0, 800, true},   {801, 0, 800, false},
+      {900, 0, -1, true},   {300, 500, 800, true}, {300, 600, 800, false},
+  };
+  // The ball's call: its letter, the pause, its number.
+  const uint64_t call_end = 100 * ms + Mixer::kLetterPauseFrames + 100 * ms;
+  for (const Case& c : cases) {
+    Mixer mixer;
+    mixer.Open(Announce::Ball, 0, c.room_ms < 0 ? 0 : call_end + static_cast<uint64_t>(c.room_ms) * ms);
+    mixer.Play(Level(100 * ms, 0.25f), Channel::Voice, 0);
+    mixer.Play(Level(100 * ms, 0.25f), Channel::Voice, 0);
+    EXPECT_TRUE(mixer.Open(Announce::Expendable, 0));
+    const std::optional<long> said = mixer.Play(Level(c.said_ms * ms, 0.25f), Channel::Voice, 0);
+    std::optional<long> winner;
+    if (c.winner_ms != 0) {
+      mixer.Open(Announce::Winner, 0);
+      winner = mixer.Play(Level(c.winner_ms * ms, 0.25f), Channel::Voice, 0);
+    }
+    Take(mixer, 4000 * ms);
+    const std::map<long, uint64_t> starts = StartsOf(mixer);
+    EXPECT_EQ(starts.contains(*said), c.heard) << c.said_ms << " ms with " << c.room_ms << " ms of room";
+    if (winner) {
+      EXPECT_EQ(starts.at(*winner), call_end + (c.heard ? c.said_ms * ms : 0)) << "the winners follow";
+    }
+    EXPECT_EQ(mixer.Counts().dropped[static_cast<size_t>(Announce::Expendable)], c.heard ? 0u : 1u);
   }
 }
 

@@ -58,8 +58,8 @@ Wave PackFile(const std::string& name) {
   return file.empty() ? Wave{} : Read(file);
 }
 
-// The caller's own words: the duel's pair, every waiting count, and each
-// letter and ball number said slowly.
+// The caller's own words: the duel's pair, every waiting count, each
+// letter and ball number said slowly, and the winners' words said briskly.
 std::vector<std::string> CallersOwnNames() {
   std::vector<std::string> names = {std::string("snd") + facts::kPlaysPair};
   for (int n = 1; n <= facts::kMostTickets; ++n) names.push_back("snd" + WaitingCountCue(static_cast<uint8_t>(n)));
@@ -69,6 +69,7 @@ std::vector<std::string> CallersOwnNames() {
     const bool ball_number = name.ends_with(".WAV") && stem.find_first_not_of("0123456789") == std::string::npos;
     if (letter || ball_number) names.push_back("snd" + std::string(facts::kSlowPrefix) + name.substr(3));
   }
+  for (std::string_view word : facts::kBriskWords) names.push_back("snd" + std::string(facts::kBriskPrefix) + std::string(word));
   return names;
 }
 
@@ -112,6 +113,17 @@ TEST(SoundPack, EachBallIsCalledBeforeTheNextOneRises) {
     }
   }
   EXPECT_GT(slow_fits, 250) << "of 500 calls";
+}
+
+// The winners' words said briskly are a tenth shorter at least,
+// so that a run of dice or figures leaves room for the balls' calls.
+TEST(SoundPack, TheWinnersWordsAreShorterSaidBriskly) {
+  for (std::string_view word : facts::kBriskWords) {
+    const double usual = PackFile("snd" + std::string(word)).Ms();
+    const double brisk = PackFile("snd" + std::string(facts::kBriskPrefix) + std::string(word)).Ms();
+    EXPECT_GT(brisk, 0) << word;
+    EXPECT_LE(brisk, usual * 0.9) << word;
+  }
 }
 
 // Every synthesised effect fades to silence where it ends: no cut.

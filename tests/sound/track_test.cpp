@@ -3,11 +3,12 @@
 // clips' own files. A cue named at T ms starts at frame
 // round(T * 44100 / 1000). The caller speaks announcements (the show's facts
 // group its words) one word after another, each announcement whole or not at
-// all: a ball's call not begun when the next one is named is dropped; when
-// the voice is more than 1 s behind, "Pozor!" and repetitions are dropped,
-// those waiting first; contestants, results and titles are dropped when more
+// all: a ball's call not begun when the next one is named is dropped, and
+// with it a waiting "Pozor!", waiting count or repetition, which also go
+// when the voice is more than 1 s behind and, whole, when what the voice
+// holds from their start would end after the next ball can be named; contestants, results and titles are dropped when more
 // than 2 s late; winners always wait their turn. A ball's number follows its
-// letter after a pause of 250 ms. An effect starts at once,
+// letter after a pause of 250 ms, 80 ms when the call waited for the voice. An effect starts at once,
 // over the voice, lowered while the voice speaks, and not again while its
 // last copy is in its first 300 ms. A clip is heard whole at TAHLOS_VOLUME, and where nothing
 // plays the track is silent. The same seed gives the same bytes, and the
@@ -106,7 +107,8 @@ struct Announcement {
   facts::Announce kind;
   std::deque<Heard> words;
   bool begun = false;
-  int given = 0;  // words given to it
+  bool brisk = false;  // it waited for the voice from its naming
+  int given = 0;       // words given to it
 };
 
 // The caller by the rule: announcements one after another, each whole or
@@ -127,6 +129,12 @@ class Caller {
       Heard h = a.words.front();
       const uint64_t start = std::max(voice_free_ + h.pause, h.start);
       if (start >= frame) return;
+      if (!a.begun && a.kind == facts::Announce::Expendable && KeepsTheNextBallWaiting(start)) {
+        p_.dropped += static_cast<int>(a.words.size());
+        if (waiting_.size() == 1) dropping_ = true;
+        waiting_.pop_front();
+        continue;
+      }
       h.waited = start > h.start;
       h.start = start;
       voice_free_ = h.End();
@@ -140,20 +148,24 @@ class Caller {
   // go goes, then it is taken or not.
   void Open(facts::Announce kind, uint64_t named) {
     using facts::Announce;
-    if (kind == Announce::Ball) DropWaiting(Announce::Ball);
+    if (kind == Announce::Ball) {
+      DropWaiting(Announce::Ball);
+      DropWaiting(Announce::Expendable);
+      next_ball_ = named + kNextBallFrames;
+    }
     if (FreeAt(named) > named + kShortFrames) DropWaiting(Announce::Expendable);
     const uint64_t late = FreeAt(named) - named;
     dropping_ = (kind == Announce::Expendable && late > kShortFrames) || (kind == Announce::Said && late > kLateFrames);
-    if (!dropping_) waiting_.push_back(Announcement{kind, {}, false, 0});
+    if (!dropping_) waiting_.push_back(Announcement{kind, {}, false, late > 0, 0});
   }
 
   void Say(Heard word) {
     if (dropping_) {
       ++p_.dropped;
     } else {
-      if (waiting_.empty()) waiting_.push_back(Announcement{facts::Announce::Said, {}, false, 0});
+      if (waiting_.empty()) waiting_.push_back(Announcement{facts::Announce::Said, {}, false, false, 0});
       Announcement& a = waiting_.back();
-      if (a.kind == facts::Announce::Ball && a.given++ == 1) word.pause = kLetterPause;
+      if (a.kind == facts::Announce::Ball && a.given++ == 1) word.pause = a.brisk ? kBriskPause : kLetterPause;
       a.words.push_back(word);
     }
   }
@@ -162,12 +174,25 @@ class Caller {
   static constexpr uint64_t kShortFrames = kRate;     // late: more than 1 s behind
   static constexpr uint64_t kLateFrames = 2 * kRate;  // far too late: more than 2 s
   static constexpr uint64_t kLetterPause = kRate / 4;  // a ball's letter, 250 ms, its number
+  static constexpr uint64_t kBriskPause = kRate * 8 / 100;  // 80 ms when the call waited for the voice
+  // The next ball comes at the earliest the pace (the automatic operator
+  // keeps the starting 1000 ms) and the ball's rise (250 ms) after a ball.
+  static constexpr uint64_t kNextBallFrames = kRate * 125 / 100;
 
   uint64_t FreeAt(uint64_t now) const {
     uint64_t free = std::max(voice_free_, now), last_end = voice_free_;
     for (const Announcement& a : waiting_)
       for (const Heard& w : a.words) last_end = free = std::max({free, w.start, last_end + w.pause}) + w.clip->size();
     return free;
+  }
+
+  // What the caller holds, said from start on, ends after the next ball can be named.
+  bool KeepsTheNextBallWaiting(uint64_t start) const {
+    if (next_ball_ == 0) return false;
+    uint64_t end = start;
+    for (const Announcement& a : waiting_)
+      for (const Heard& w : a.words) end += w.pause + w.clip->size();
+    return end > next_ball_;
   }
 
   void DropWaiting(facts::Announce kind) {
@@ -182,6 +207,7 @@ class Caller {
   std::deque<Announcement> waiting_;
   uint64_t voice_free_ = 0;  // the frame at which the caller has said every word begun
   bool dropping_ = false;    // the announcement open now was dropped
+  uint64_t next_ball_ = 0;   // the frame at which the next ball can be named
 };
 
 // The rule, cue by cue in the log's order. The show's facts group the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +96,19 @@ constexpr Word kWords[] = {
 constexpr int kWordsPerMinute = 185;
 constexpr int kNumbersPerMinute = 300;
 constexpr int kSlowNumbersPerMinute = 240;
+// The winners' words when the caller is behind.
+constexpr int kBriskWordsPerMinute = 270;
+
+bool IsBriskWord(std::string_view file) {
+  const auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (std::string_view name : tahlos::facts::kBriskWords)
+    if (lower(name) == file) return true;
+  return false;
+}
 
 // "Na bingo čeká jeden los", "čekají" two to four "losy", "čeká" five and
 // more "losů": the verb and the noun follow the count.
@@ -405,6 +419,10 @@ int main(int argc, char** argv) {
     put(file, Speak(NumberWords(n), kNumbersPerMinute));
     if (ball) put(slow + file, Speak(NumberWords(n), kSlowNumbersPerMinute));
   }
+  // Last, as espeak-ng's rate changes how it says what follows: the pack's
+  // other words stay as they were.
+  for (const Word& w : kWords)
+    if (IsBriskWord(w.file)) put(tahlos::facts::kBriskPrefix + std::string(w.file), Speak(w.text, kBriskWordsPerMinute));
   put("potlesk.wav", Effect(Applause()));
   put("smich.wav", Effect(Laughter()));
   put("zvonek.wav", Effect(SmallBell()));

@@ -1,5 +1,6 @@
 #include "platform/sound/caller_words.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "facts/show_facts.h"
@@ -23,6 +24,11 @@ bool IsBallNumber(std::string_view name) {
 }
 
 std::string Slow(std::string_view name) { return facts::kSlowPrefix + std::string(name); }
+std::string Brisk(std::string_view name) { return facts::kBriskPrefix + std::string(name); }
+
+bool HasBriskForm(std::string_view name) {
+  return std::find(facts::kBriskWords.begin(), facts::kBriskWords.end(), name) != facts::kBriskWords.end();
+}
 
 CueContextReader& Reader() {
   static CueContextReader reader = nullptr;
@@ -64,14 +70,18 @@ bool CallerWords::SlowCallFits(CueLibrary& library, std::string_view letter, con
   return frames * 1000 / kSoundRate + facts::kLetterPauseMs <= room_ms;
 }
 
-CueSound CallerWords::Find(CueLibrary& library, std::string_view cue_path, const CueContext& context) {
+CueSound CallerWords::Find(CueLibrary& library, std::string_view cue_path, const CueContext& context,
+                           bool voice_busy) {
   const std::string_view name = NameOf(cue_path);
+  const facts::Announce opens = facts::AnnouncementOf(name, "");
+  if (opens != facts::Announce::Continues && !IsBallNumber(name)) brisk_ = opens == facts::Announce::Winner && voice_busy;
   if (IsBallLetter(name)) {
-    slow_ = SlowCallFits(library, name, context);
+    slow_ = !voice_busy && SlowCallFits(library, name, context);
   } else if (!IsBallNumber(name)) {
     slow_ = false;
   }
   if (slow_) return library.FindSaid(cue_path, Slow(name));
+  if (brisk_ && HasBriskForm(name)) return library.FindSaid(cue_path, Brisk(name));
   if (name == facts::kPlays && context.duel_pair) return library.FindSaid(cue_path, facts::kPlaysPair);
   if (name == facts::kWaitingForBingo) {
     const std::string sentence = WaitingCountCue(context.waiting);

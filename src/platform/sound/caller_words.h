@@ -15,13 +15,16 @@ namespace tahlos {
 
 class CallerWords {
  public:
-  // The sound to say for this cue, named with this context.
-  CueSound Find(CueLibrary& library, std::string_view cue_path, const CueContext& context);
+  // The sound to say for this cue, named with this context, the voice
+  // still speaking or not: a ball's call is said slowly only when the voice
+  // is free for it, a winners' announcement briskly when it is not.
+  CueSound Find(CueLibrary& library, std::string_view cue_path, const CueContext& context, bool voice_busy);
 
  private:
   bool SlowCallFits(CueLibrary& library, std::string_view letter, const CueContext& context);
 
-  bool slow_ = false;  // the ball's call being named is said slowly
+  bool slow_ = false;   // the ball's call being named is said slowly
+  bool brisk_ = false;  // the winners being named are said briskly
 };
 
 // The file names (after the cue folder) of a ball's number words, as the

@@ -56,14 +56,17 @@ class DevicePlayer final : public SoundPlayer {
   }
 
   void Cue(uint32_t /*clock_ms*/, std::string_view path, const CueContext& context) override {
-    CueSound sound = words_.Find(*library_, path, context);
+    SDL_LockAudioDevice(device_);
+    const bool voice_busy = mixer_.VoiceBusy() || !waiting_.empty();
+    SDL_UnlockAudioDevice(device_);
+    CueSound sound = words_.Find(*library_, path, context, voice_busy);
     SDL_LockAudioDevice(device_);
     // A cue whose file is still being read waits for it, and the cues after it
     // wait their turn, so that the caller's words keep their order.
     if (sound.loading || !waiting_.empty()) {
-      waiting_.push_back(Waiting{std::move(sound), std::string(path), mixer_.Position()});
+      waiting_.push_back(Waiting{std::move(sound), std::string(path), mixer_.Position(), context.pace_ms});
     } else {
-      Play(sound, path);
+      Play(sound, path, context.pace_ms);
     }
     std::vector<std::string> late = std::exchange(late_, {});
     SDL_UnlockAudioDevice(device_);
@@ -87,9 +90,9 @@ class DevicePlayer final : public SoundPlayer {
   // With the device locked. The clip is handed to the mixer now; its trace
   // line waits for the show's thread. A cue that waited for its file counts
   // as queued.
-  void Play(const CueSound& sound, std::string_view path, bool waited = false) {
+  void Play(const CueSound& sound, std::string_view path, uint16_t pace_ms, bool waited = false) {
     const bool waits = waited || (sound.channel == Channel::Voice && mixer_.VoiceBusy());
-    if (const std::optional<long> k = announcer_.Play(mixer_, sound, path, mixer_.Position()))
+    if (const std::optional<long> k = announcer_.Play(mixer_, sound, path, mixer_.Position(), pace_ms))
       named_.emplace_back(waits ? "sound-queued" : "sound-named", *k);
   }
 
@@ -108,7 +111,7 @@ class DevicePlayer final : public SoundPlayer {
           late_.push_back(w.sound.file);  // silent, still a word of its announcement
         }
       }
-      Play(w.sound, w.path, true);
+      Play(w.sound, w.path, w.pace_ms, true);
       waiting_.pop_front();
     }
   }
@@ -144,6 +147,7 @@ class DevicePlayer final : public SoundPlayer {
     CueSound sound;
     std::string path;
     uint64_t named = 0;  // the mixer's frame when it was named
+    uint16_t pace_ms = 0;
   };
   std::deque<Waiting> waiting_;                        // cues whose files are still being read, and those after
   std::vector<std::string> late_;                      // files not read in time, to be said

@@ -20,6 +20,8 @@ namespace tahlos {
 
 namespace {
 
+uint64_t FrameOfMs(uint32_t ms) { return uint64_t{ms} * kSoundRate / 1000; }
+
 bool SameNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -86,7 +88,8 @@ Channel ChannelOf(std::string_view cue_path) {
   return facts::KindOf(cue_path.substr(folder.size())) == facts::CueKind::Effect ? Channel::Effects : Channel::Voice;
 }
 
-std::optional<long> Announcer::Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at) {
+std::optional<long> Announcer::Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at,
+                                    uint16_t pace_ms) {
   if (sound.channel == Channel::Voice) {
     const std::string_view folder = facts::kCueFolder;
     const std::string_view name = cue_path.starts_with(folder) ? cue_path.substr(folder.size()) : cue_path;
@@ -97,7 +100,10 @@ std::optional<long> Announcer::Play(Mixer& mixer, const CueSound& sound, std::st
         kind = facts::Announce::Expendable;
       opened_by_ = name;
     }
-    mixer.Open(kind, at);
+    // The next ball can be named once this one has risen and the pace's wait is over.
+    const uint64_t next_ball =
+        kind == facts::Announce::Ball && pace_ms != 0 ? at + FrameOfMs(uint32_t{pace_ms} + facts::kBallRiseMs) : 0;
+    mixer.Open(kind, at, next_ball);
   }
   return mixer.Play(sound.clip, sound.channel, at);
 }

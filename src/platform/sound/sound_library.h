@@ -83,8 +83,10 @@ class CueLibrary {
 // repetition, expendable whatever it says.
 class Announcer {
  public:
-  // The cue's clip named at frame `at`; what Mixer::Play returns.
-  std::optional<long> Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at);
+  // The cue's clip named at frame `at`, with the wait between draws now
+  // (ms, 0: not known); what Mixer::Play returns.
+  std::optional<long> Play(Mixer& mixer, const CueSound& sound, std::string_view cue_path, uint64_t at,
+                           uint16_t pace_ms);
 
  private:
   std::string opened_by_;  // the cue that opened the announcement open now

@@ -46,12 +46,16 @@ void Mixer::DropWaiting(facts::Announce kind) {
   });
 }
 
-bool Mixer::Open(facts::Announce kind, uint64_t at) {
+bool Mixer::Open(facts::Announce kind, uint64_t at, uint64_t next_ball) {
   using facts::Announce;
   if (kind == Announce::Continues) return !open_dropped_;
   const uint64_t named = std::max(at, position_);
   ++tally_.opened[Index(kind)];
-  if (kind == Announce::Ball) DropWaiting(Announce::Ball);
+  if (kind == Announce::Ball) {
+    DropWaiting(Announce::Ball);
+    DropWaiting(Announce::Expendable);
+    next_ball_ = next_ball;
+  }
   if (VoiceFreeAt() > named + Frames(kShortTimeMs)) DropWaiting(Announce::Expendable);
   const uint64_t wait = VoiceFreeAt() - std::min(VoiceFreeAt(), named);
   const bool take = (kind != Announce::Expendable || wait <= Frames(kShortTimeMs)) &&
@@ -60,7 +64,7 @@ bool Mixer::Open(facts::Announce kind, uint64_t at) {
   while (!said_.empty() && said_.front().words.empty()) said_.pop_front();
   open_dropped_ = !take;
   if (take) {
-    said_.push_back(Announcement{kind, named, false, 0, {}});
+    said_.push_back(Announcement{kind, named, false, wait > 0, 0, {}});
   } else {
     ++tally_.dropped[Index(kind)];
   }
@@ -81,9 +85,11 @@ std::optional<long> Mixer::Play(std::shared_ptr<const Clip> clip, Channel channe
     return std::nullopt;
   }
   // A word before any announcement opens one of its own.
-  if (said_.empty()) said_.push_back(Announcement{facts::Announce::Said, named, false, 0, {}});
+  if (said_.empty()) said_.push_back(Announcement{facts::Announce::Said, named, false, false, 0, {}});
   Announcement& a = said_.back();
-  const uint64_t pause = a.kind == facts::Announce::Ball && a.given == 1 ? kLetterPauseFrames : 0;
+  const uint64_t pause = a.kind != facts::Announce::Ball || a.given != 1 ? 0
+                         : a.brisk                                     ? kBriskPauseFrames
+                                                                       : kLetterPauseFrames;
   ++a.given;
   a.words.push_back(Word{std::move(clip), named, ++numbered_, pause});
   return numbered_;
@@ -98,17 +104,38 @@ void Mixer::MixInto(std::vector<float>& mix, uint64_t from, const Playing& p) {
   for (uint64_t f = begin; f < end; ++f) mix[f - from] += src[f - p.start];
 }
 
+// Every word the voice holds, said from `start` on, would end after the
+// next ball can be named.
+bool Mixer::KeepsTheNextBallWaiting(uint64_t start) const {
+  if (next_ball_ == 0) return false;
+  uint64_t end = start;
+  for (const Announcement& a : said_)
+    for (const Word& w : a.words) end += w.pause + w.clip->samples.size();
+  return end > next_ball_;
+}
+
 // The voice's next word, when it is due before `to`: the first waiting word
-// of the first announcement, at `from` or when it was named.
+// of the first announcement, at `from` or when it was named. An expendable
+// one that would keep the next ball waiting goes first.
 bool Mixer::StartNextWord(uint64_t from, uint64_t to) {
-  while (said_.size() > 1 && said_.front().words.empty()) said_.pop_front();
-  if (said_.empty() || said_.front().words.empty()) return false;
+  uint64_t start = 0;
+  while (true) {
+    while (said_.size() > 1 && said_.front().words.empty()) said_.pop_front();
+    if (said_.empty() || said_.front().words.empty()) return false;
+    const Announcement& a = said_.front();
+    const Word& next = a.words.front();
+    start = std::max({from, next.named, next.pause == 0 ? 0 : said_until_ + next.pause});
+    if (start >= to) return false;
+    if (a.begun || a.kind != facts::Announce::Expendable || !KeepsTheNextBallWaiting(start)) break;
+    CountDropped(a);
+    if (said_.size() == 1) open_dropped_ = true;  // its words to come go with it
+    said_.pop_front();
+  }
   Announcement& a = said_.front();
-  const Word& next = a.words.front();
-  const uint64_t start = std::max({from, next.named, next.pause == 0 ? 0 : said_until_ + next.pause});
-  if (start >= to) return false;
-  if (!a.begun && a.kind == facts::Announce::Ball)
-    tally_.longest_ball_wait = std::max(tally_.longest_ball_wait, start - a.named);
+  if (!a.begun) {
+    uint64_t& longest = tally_.longest_wait[Index(a.kind)];
+    longest = std::max(longest, start - a.named);
+  }
   a.begun = true;
   speaking_ = Playing{std::move(a.words.front().clip), start, a.words.front().number};
   said_until_ = speaking_->End();

@@ -31,13 +31,16 @@ enum class Channel { Voice, Effects };
 class Mixer {
  public:
   // The voice is late when what it was given before would keep a new
-  // announcement waiting longer than this: "Pozor!" and repetitions go.
+  // announcement waiting longer than this: what waits of "Pozor!", the
+  // waiting count and repetitions goes.
   static constexpr uint32_t kShortTimeMs = 1000;
   // Contestants, results and titles that would wait longer than this go.
   static constexpr uint32_t kMaxVoiceLagMs = 2000;
 
   // A ball's call: its letter, this pause, its number.
   static constexpr uint32_t kLetterPauseFrames = uint32_t{facts::kLetterPauseMs} * kSoundRate / 1000;
+  // A call that waits for the voice is said briskly: this pause instead.
+  static constexpr uint32_t kBriskPauseFrames = uint32_t{facts::kBriskLetterPauseMs} * kSoundRate / 1000;
 
   // While the voice speaks, effects are lowered by about 11 dB, going down
   // and back up over 10 ms.
@@ -54,12 +57,15 @@ class Mixer {
   explicit Mixer(int volume = 100);
 
   // An announcement of this kind opens at frame `at`; the voice words that
-  // follow belong to it. Makes room first: a ball's call that has not begun
-  // is dropped when a newer one opens, and when the voice is late, every
-  // expendable one that has not begun. False when this one is dropped (its
-  // words with it): an expendable one when the voice is late, a said one
-  // when far too late. Winners and ball calls are always taken.
-  bool Open(facts::Announce kind, uint64_t at);
+  // follow belong to it; a ball's call says when the next ball can be named
+  // at the earliest (0: not known). Makes room first: a ball's call drops
+  // every ball's call and expendable one that has not begun, and when the
+  // voice is late, every expendable one that has not begun goes. False when
+  // this one is dropped (its words with it): an expendable one when the
+  // voice is late, a said one when far too late. Winners and ball calls are
+  // always taken. An expendable one begins only when it and all that waits
+  // after it end before the next ball can be named; else it goes whole.
+  bool Open(facts::Announce kind, uint64_t at, uint64_t next_ball = 0);
   // A clip named at frame `at` (a frame already rendered means the next
   // one): an effect starts then, a voice word is said in its turn. Returns
   // the clip's number, none when there is nothing to play, the word's
@@ -74,11 +80,10 @@ class Mixer {
   // The voice speaks, or has words waiting.
   bool VoiceBusy() const;
   uint64_t DroppedVoice() const { return dropped_; }
-  // Announcements of each kind opened and dropped; the largest wait of a
-  // ball's call from its naming to its first word (frames).
+  // Announcements of each kind opened and dropped, and the largest wait of
+  // one from its naming to its first word (frames).
   struct Tally {
-    std::array<uint64_t, 5> opened{}, dropped{};
-    uint64_t longest_ball_wait = 0;
+    std::array<uint64_t, 5> opened{}, dropped{}, longest_wait{};
   };
   const Tally& Counts() const { return tally_; }
   // Nothing plays or waits to play.
@@ -101,12 +106,14 @@ class Mixer {
     facts::Announce kind = facts::Announce::Said;
     uint64_t named = 0;
     bool begun = false;
+    bool brisk = false;  // it waits for the voice from its naming
     int given = 0;  // words given to it so far
     std::deque<Word> words;
   };
   static void MixInto(std::vector<float>& mix, uint64_t from, const Playing& p);
   uint64_t VoiceFreeAt() const;
   void DropWaiting(facts::Announce kind);
+  bool KeepsTheNextBallWaiting(uint64_t start) const;
   void CountDropped(const Announcement& a);
   bool StartNextWord(uint64_t from, uint64_t to);
   void RenderVoice(uint64_t to);
@@ -117,6 +124,7 @@ class Mixer {
   uint64_t dropped_ = 0;
   long numbered_ = 0;
   bool open_dropped_ = false;       // the announcement open now was dropped
+  uint64_t next_ball_ = 0;          // the next ball can be named at this frame (0: not known)
   std::optional<Playing> speaking_;  // the voice's word now
   uint64_t said_until_ = 0;          // the end of the last word the voice began
   std::deque<Announcement> said_;    // the last one is open; words wait in order

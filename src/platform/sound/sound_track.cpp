@@ -31,13 +31,13 @@ class TrackPlayer final : public SoundPlayer {
     if (file_ == nullptr) return;  // nothing more is heard
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
-    CueSound sound = words_.Find(*library_, path, context);
+    CueSound sound = words_.Find(*library_, path, context, mixer_.VoiceBusy());
     if (sound.loading) {
       // A file put there after the start: the track waits for it.
       library_->WaitLoaded();
       sound.clip = library_->Loaded(sound.file).value_or(nullptr);
     }
-    announcer_.Play(mixer_, sound, path, at);
+    announcer_.Play(mixer_, sound, path, at, context.pace_ms);
   }
 
   void Finish(uint32_t clock_ms) override {
