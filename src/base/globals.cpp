@@ -23,7 +23,12 @@ void RestoreGame(const GameState& state) {
 #undef TAHLOS_COPY_IN
 }
 
-void ResetGlobals() { RestoreGame(GameState{}); }
+uint8_t BallOutOfDrum = 0;
+
+void ResetGlobals() {
+  RestoreGame(GameState{});
+  BallOutOfDrum = 0;
+}
 
 uint16_t DrawsOn(const BallsInOrder& balls) {
   uint16_t n = 0;

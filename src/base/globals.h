@@ -130,6 +130,12 @@ struct GameState {
   }
 };
 
+// The number the drawn ball out of the drum shows on the screen, from the
+// moment it is painted at the drum's foot until it is cleared away (0:
+// none). Outside the journal's copy: a show taken up draws its ball again.
+// For those who follow the show beside it (the state model).
+extern uint8_t BallOutOfDrum;
+
 GameState CurrentGame();
 void RestoreGame(const GameState& state);
 

@@ -30,6 +30,7 @@ void PripravHru() {
   KS = PocetLosu;
   for (int t = 1; t <= PocetLosu; ++t) RandomKS[t] = static_cast<uint8_t>(t);
   StartingCredit = Score;
+  BallOutOfDrum = 0;
 }
 
 uint8_t NeprazdnePismeno(uint8_t Pismeno) {
@@ -71,6 +72,12 @@ void OhlasKouli(uint8_t Pismeno, uint8_t Cislo) {
 }
 
 namespace {
+
+// The ball on the neck is cleared away.
+void BallAway(Obraz& Koule1) {
+  SmazVen(Koule1);
+  BallOutOfDrum = 0;
+}
 
 PozorovatelTahu& Pozorovatel() {
   static PozorovatelTahu pozorovatel = nullptr;
@@ -166,7 +173,7 @@ bool DokonciTah(StavPrubehu& p, Obraz& Koule1) {
   }
   Zastaveni(p, Zastavka::PoTahu);
   PockejPoTahu();
-  SmazVen(Koule1);
+  BallAway(Koule1);
   return true;
 }
 
@@ -176,6 +183,7 @@ void PozorujTahy(PozorovatelTahu pozorovatel) { Pozorovatel() = pozorovatel; }
 
 void BallOnNeck(const StavPrubehu& p, Obraz& Koule1) {
   KresliKouli(100, 430, 2, 25, p.Cislo, Pis[p.Pismeno]);
+  BallOutOfDrum = p.Cislo;
   VyjedVen(Koule1);
 }
 
@@ -218,7 +226,7 @@ bool ZnovuPauza(Obraz& Koule1) {
   Cekani = false;
   CekejNeboZrychli(true, DelayTime);
   CekejNeboZrychli(false, DelayTime);
-  SmazVen(Koule1);
+  BallAway(Koule1);
   return true;
 }
 

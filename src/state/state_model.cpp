@@ -121,8 +121,9 @@ void StateModel::ReadProof() {
   }
 }
 
-// The numbers gone from the drum since the last look: those on the board in
-// the order drawn, then the ball rising to it.
+// The drawn numbers the screen shows since the last look: those on the board
+// in the order drawn, then the ball out of the drum once it is painted with
+// its number (before that, a ball gone from the drum is no one's to know).
 void StateModel::CatchUpDraws() {
   std::array<bool, 101> left{};
   for (int L = 1; L <= 5; ++L)
@@ -133,7 +134,15 @@ void StateModel::CatchUpDraws() {
     NewDraw(static_cast<uint8_t>(n));
   };
   for (int i = 1; i <= DrawsOn(BoardBalls); ++i) take(BoardBalls[i]);
-  for (int n = 1; n <= 100; ++n) take(n);
+  take(BallOutOfDrum);
+}
+
+// The ball's number is painted while the show only draws (its rise follows
+// at once): the first frame that shows it is the first one it is counted at.
+void StateModel::Presented(uint32_t ms) {
+  if (!game_started_ || !in_graphics_() || BallOutOfDrum == 0 || called_[BallOutOfDrum]) return;
+  CatchUpDraws();
+  Update(ms);
 }
 
 void StateModel::ReadDice(size_t ticket, TicketState& t, bool caught_up) {

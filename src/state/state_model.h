@@ -43,6 +43,7 @@ class StateModel final : public HostWatcher {
   void KeyTested(uint32_t ms, bool waiting) override;
   void KeyRead(uint32_t ms, uint8_t code) override;
   void Delaying(uint32_t ms, uint32_t delay_ms) override;
+  void Presented(uint32_t ms) override;
 
  private:
   // Where the show stands in a wait (CekejNeboZrychli), as its polls show it.

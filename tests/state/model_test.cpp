@@ -27,10 +27,10 @@ class Model : public ::testing::Test {
   }
   void TearDown() override { ResetGlobals(); }
 
-  // Takes the last ball of letter B out of the drum and names its cue.
+  // Takes the last ball of letter B out of the drum, paints it and names its cue.
   void DrawABall() {
     Probiha = Faze::Tah;
-    --MaxRand[1];
+    BallOutOfDrum = Pole[1][MaxRand[1]--];
     Cue(facts::kTitleTwo);
   }
   void Cue(std::string_view name) { model_.Cued(ms_ += 10, std::string(facts::kCueFolder) + std::string(name)); }
@@ -231,7 +231,8 @@ TEST_F(Model, TheNextStepIsTheGamesOwn) {
     Cue(facts::kShowJingle);
     for (int d = 1; d <= c.draws; ++d) {
       Probiha = Faze::Tah;
-      --MaxRand[1 + (d - 1) % 5];
+      const int L = 1 + (d - 1) % 5;
+      BallOutOfDrum = Pole[L][MaxRand[L]--];
       Cue(facts::kTitleTwo);
     }
     if (c.round_begun) {

@@ -112,6 +112,7 @@ std::vector<int> Announced(const std::vector<Cue>& cues, size_t i) {
 
 void CheckDraws(const ShowRun& r) {
   std::vector<int> called;
+  long previous_letter = -1;
   for (size_t i = 0; i < r.cues.size(); ++i) {
     if (!IsLetter(r.cues[i].name)) continue;
     const bool b = r.cues[i].name[0] == 'B';
@@ -124,7 +125,10 @@ void CheckDraws(const ShowRun& r) {
     const size_t n = called.size();
     const json* s = FirstFrom(r.states, 0, [&](const json& x) { return x["draws"].get<size_t>() >= n; });
     ASSERT_NE(s, nullptr) << "draw " << n;
-    EXPECT_EQ((*s)["ms"].get<long>(), r.cues[i].ms) << "draw " << n << " appears with its letter cue";
+    // Once its number is painted, as it rises: before its letter is said.
+    EXPECT_LT((*s)["ms"].get<long>(), r.cues[i].ms) << "draw " << n << " appears before its letter cue";
+    EXPECT_GT((*s)["ms"].get<long>(), previous_letter) << "draw " << n << " appears after the last ball's letter";
+    previous_letter = r.cues[i].ms;
     EXPECT_EQ((*s)["ball"]["number"], number);
     EXPECT_EQ((*s)["ball"]["letter"], std::string(1, r.cues[i].name[0]));
     std::vector<int> last(called.rbegin(), called.rbegin() + std::min<size_t>(5, n));

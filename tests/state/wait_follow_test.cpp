@@ -81,6 +81,7 @@ TEST_P(FollowsTheWait, AsTheHostsClockGoes) {
     Delay(1);  // the model sees the full drum: the game has begun
     uint8_t letter = 0, number = 0;
     VylosujKouli(letter, number);
+    BallOutOfDrum = number;  // painted out of the drum
     if (c.which == Which::AfterFigure) {
       // As the award of one line leaves the game in the first draw.
       Linie1 = true;

@@ -32,6 +32,14 @@ void ListenToTheModel(HostBase& host, const Settings&) {
 }  // namespace
 
 WholeShow PlayWholeShow(int tickets, uint64_t seed, const std::string& dir) {
+  Heard().clear();
+  WholeShow show;
+  show.status = PlayWholeShowBeside(tickets, seed, dir, ListenToTheModel);
+  show.states = std::move(Heard());
+  return show;
+}
+
+int PlayWholeShowBeside(int tickets, uint64_t seed, const std::string& dir, BesideMaker beside) {
   const std::pair<const char*, std::string> settings[] = {
       {"TAHLOS_VIDEO", "headless"}, {"TAHLOS_OPERATOR", "auto"}, {"TAHLOS_SEED", std::to_string(seed)},
       {"TAHLOS_JOURNAL", "off"}};
@@ -42,16 +50,14 @@ WholeShow PlayWholeShow(int tickets, uint64_t seed, const std::string& dir) {
     setenv(name, value.c_str(), 1);
   }
   ReloadSettings();
-  Heard().clear();
   const BesideMaker maker = GetBesideMaker();
-  SetBesideMaker(ListenToTheModel);
+  SetBesideMaker(beside);
   const std::string count = std::to_string(tickets), file = dir + "/tickets.bin";
   const char* args[] = {"tahlos", count.c_str(), file.c_str(), "init"};
   std::fflush(stdout);
   const int out = dup(1), nothing = open("/dev/null", O_WRONLY);
   dup2(nothing, 1);
-  WholeShow show;
-  show.status = TahlosMain(4, args);
+  const int status = TahlosMain(4, args);
   std::fflush(stdout);
   dup2(out, 1);
   close(out);
@@ -65,8 +71,7 @@ WholeShow PlayWholeShow(int tickets, uint64_t seed, const std::string& dir) {
     }
   }
   ReloadSettings();
-  show.states = std::move(Heard());
-  return show;
+  return status;
 }
 
 }  // namespace tahlos::test

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/watch.h"
 #include "state/show_state.h"
 
 namespace tahlos::test {
@@ -19,5 +20,7 @@ struct WholeShow {
 
 // The tickets file is made (init) in dir.
 WholeShow PlayWholeShow(int tickets, uint64_t seed, const std::string& dir);
+// The same show with this maker of what stands beside it instead (no states kept).
+int PlayWholeShowBeside(int tickets, uint64_t seed, const std::string& dir, BesideMaker beside);
 
 }  // namespace tahlos::test
