@@ -43,6 +43,8 @@ struct Settings {
   std::optional<int> show_display;   // none = the last display
   Lang lang{};
   std::string state;
+  std::string mqtt;                  // the broker's URL
+  std::string mqtt_password_file;
 
   bool operator==(const Settings&) const = default;
 };
