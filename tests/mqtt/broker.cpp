@@ -1,0 +1,176 @@
+#include "mqtt/broker.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "support/subprocess.h"
+
+namespace tahlos::test {
+
+namespace {
+
+constexpr char kBridgeUser[] = "studio";
+constexpr char kBridgePassword[] = "bridge-secret-3";
+
+std::string Shipped(const std::string& name) {
+  return ReadWholeFile(std::string(TAHLOS_SOURCE_DIR) + "/share/tahlos/mqtt/" + name);
+}
+
+sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+// The shipped configuration with this run's listener, files and bridge: the
+// first word of a line decides; every other line stays as it is.
+std::string Rewritten(const std::string& text, const std::string& dir, uint16_t port, uint16_t edge_port) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string word = line.substr(0, line.find(' '));
+    if (word == "listener") {
+      out << "listener " << port << " 127.0.0.1\n";
+    } else if (word == "password_file") {
+      out << "password_file " << dir << "/passwd\n";
+    } else if (word == "acl_file") {
+      out << "acl_file " << dir << "/acl\n";
+    } else if (word == "address") {
+      out << "address 127.0.0.1:" << edge_port << "\n";
+    } else if (word == "remote_password") {
+      out << "remote_password " << kBridgePassword << "\n";
+    } else {
+      out << line << "\n";
+    }
+  }
+  return out.str();
+}
+
+void AddUser(const std::string& file, const char* user, const char* password) {
+  RunOptions run;
+  run.args = {"-b", file, user, password};
+  if (!std::ifstream(file)) run.args.insert(run.args.begin(), "-c");
+  const RunResult r = RunProgram("/usr/bin/mosquitto_passwd", run);
+  if (r.status != 0) throw std::runtime_error("mosquitto_passwd: " + r.err);
+}
+
+// mosquitto started as root reads its files as the mosquitto user.
+void GiveToBrokerUser(const std::string& dir) {
+  const passwd* user = geteuid() == 0 ? getpwnam("mosquitto") : nullptr;
+  if (user == nullptr) return;
+  for (const char* name : {"", "/passwd", "/acl", "/mosquitto.conf"}) {
+    if (chown((dir + name).c_str(), user->pw_uid, user->pw_gid) != 0 && *name == '\0')
+      throw std::runtime_error("cannot give " + dir + " to the mosquitto user");
+  }
+}
+
+}  // namespace
+
+uint16_t FreeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = Loopback(0);
+  socklen_t len = sizeof a;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    throw std::runtime_error("no free loopback port");
+  }
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool Accepts(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in a = Loopback(port);
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+Broker::Broker(Role role, std::optional<uint16_t> bridge_to) : dir_(MakeTempDir()), port_(FreeLoopbackPort()) {
+  WriteConfig(role, bridge_to);
+  Start();
+}
+
+Broker::~Broker() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  WaitProgram(pid_);
+}
+
+void Broker::WriteConfig(Role role, std::optional<uint16_t> bridge_to) {
+  const bool studio = role == Role::kStudio;
+  std::string conf = Shipped(studio ? "studio.conf" : "edge.conf");
+  if (bridge_to) conf += Shipped("studio-bridge.conf");
+  conf += "log_dest file " + dir_ + "/log\n";
+  WriteWholeFile(dir_ + "/mosquitto.conf", Rewritten(conf, dir_, port_, bridge_to.value_or(0)));
+  WriteWholeFile(dir_ + "/acl", Shipped(studio ? "tahlos.acl" : "edge.acl"));
+  if (studio) {
+    AddUser(dir_ + "/passwd", kShowUser, kShowPassword);
+  } else {
+    AddUser(dir_ + "/passwd", kBridgeUser, kBridgePassword);
+  }
+  GiveToBrokerUser(dir_);
+}
+
+void Broker::Start() {
+  RunOptions run;
+  run.args = {"-c", dir_ + "/mosquitto.conf"};
+  pid_ = StartProgram("/usr/sbin/mosquitto", run);
+  WaitListening();
+}
+
+void Broker::WaitListening() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Accepts(port_)) {
+    if (std::chrono::steady_clock::now() > until) throw std::runtime_error("mosquitto did not start: " + Log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void Broker::Kill() {
+  kill(pid_, SIGKILL);
+  WaitProgram(pid_);
+  pid_ = -1;
+}
+
+std::string Broker::Url(bool with_show_user) const {
+  const std::string user = with_show_user ? std::string(kShowUser) + ":" + kShowPassword + "@" : "";
+  return "mqtt://" + user + "127.0.0.1:" + std::to_string(port_) + "/" + kTopic;
+}
+
+size_t Broker::ResidentKb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      size_t kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
+}
+
+std::string Broker::Log() const {
+  std::ifstream in(dir_ + "/log");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace tahlos::test
