@@ -36,9 +36,12 @@ sockaddr_in Loopback(uint16_t port) {
   return a;
 }
 
-// The shipped configuration with this run's listener, files and bridge: the
-// first word of a line decides; every other line stays as it is.
-std::string Rewritten(const std::string& text, const std::string& dir, uint16_t port, uint16_t edge_port) {
+// The shipped configuration with this run's listener, files and bridges: the
+// first word of a line decides; every other line stays as it is. The k-th
+// bridge (connection) goes to the k-th edge port.
+std::string Rewritten(const std::string& text, const std::string& dir, uint16_t port,
+                      const std::vector<uint16_t>& edge_ports) {
+  size_t bridge = 0;
   std::istringstream in(text);
   std::ostringstream out;
   std::string line;
@@ -50,8 +53,10 @@ std::string Rewritten(const std::string& text, const std::string& dir, uint16_t 
       out << "password_file " << dir << "/passwd\n";
     } else if (word == "acl_file") {
       out << "acl_file " << dir << "/acl\n";
+    } else if (word == "connection") {
+      out << line << (bridge == 0 ? "" : std::to_string(bridge)) << "\n";
     } else if (word == "address") {
-      out << "address 127.0.0.1:" << edge_port << "\n";
+      out << "address 127.0.0.1:" << edge_ports.at(bridge++) << "\n";
     } else if (word == "remote_password") {
       out << "remote_password " << kBridgePassword << "\n";
     } else {
@@ -101,23 +106,27 @@ bool Accepts(uint16_t port) {
   return ok;
 }
 
-Broker::Broker(Role role, std::optional<uint16_t> bridge_to) : dir_(MakeTempDir()), port_(FreeLoopbackPort()) {
-  WriteConfig(role, bridge_to);
+Broker::Broker(Role role, std::optional<uint16_t> bridge_to)
+    : Broker(role, bridge_to ? std::vector<uint16_t>{*bridge_to} : std::vector<uint16_t>{}) {}
+
+Broker::Broker(Role role, const std::vector<uint16_t>& bridges_to) : dir_(MakeTempDir()), port_(FreeLoopbackPort()) {
+  WriteConfig(role, bridges_to);
   Start();
 }
 
 Broker::~Broker() {
   if (pid_ <= 0) return;
+  kill(pid_, SIGCONT);
   kill(pid_, SIGTERM);
   WaitProgram(pid_);
 }
 
-void Broker::WriteConfig(Role role, std::optional<uint16_t> bridge_to) {
+void Broker::WriteConfig(Role role, const std::vector<uint16_t>& bridges_to) {
   const bool studio = role == Role::kStudio;
   std::string conf = Shipped(studio ? "studio.conf" : "edge.conf");
-  if (bridge_to) conf += Shipped("studio-bridge.conf");
+  for (size_t k = 0; k < bridges_to.size(); ++k) conf += Shipped("studio-bridge.conf");
   conf += "log_dest file " + dir_ + "/log\n";
-  WriteWholeFile(dir_ + "/mosquitto.conf", Rewritten(conf, dir_, port_, bridge_to.value_or(0)));
+  WriteWholeFile(dir_ + "/mosquitto.conf", Rewritten(conf, dir_, port_, bridges_to));
   WriteWholeFile(dir_ + "/acl", Shipped(studio ? "tahlos.acl" : "edge.acl"));
   if (studio) {
     AddUser(dir_ + "/passwd", kShowUser, kShowPassword);
@@ -148,6 +157,9 @@ void Broker::Kill() {
   pid_ = -1;
 }
 
+void Broker::Freeze() { kill(pid_, SIGSTOP); }
+void Broker::Thaw() { kill(pid_, SIGCONT); }
+
 std::string Broker::Url(bool with_show_user) const {
   const std::string user = with_show_user ? std::string(kShowUser) + ":" + kShowPassword + "@" : "";
   return "mqtt://" + user + "127.0.0.1:" + std::to_string(port_) + "/" + kTopic;
@@ -164,6 +176,17 @@ size_t Broker::ResidentKb() const {
     }
   }
   return 0;
+}
+
+double Broker::CpuSeconds() const {
+  std::istringstream stat(ReadWholeFile("/proc/" + std::to_string(pid_) + "/stat"));
+  std::string field;
+  // utime and stime are fields 14 and 15; the name (field 2) holds no space here.
+  for (int i = 1; i < 14 && stat >> field; ++i) {
+  }
+  unsigned long long user = 0, system = 0;
+  stat >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string Broker::Log() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tahlos::test {
 
@@ -19,8 +20,9 @@ class Broker {
  public:
   enum class Role { kStudio, kEdge };
   // A studio broker with bridge_to set bridges the show's topics out to the
-  // edge broker on that port (studio-bridge.conf).
+  // edge broker on that port (studio-bridge.conf), or to each of several.
   explicit Broker(Role role, std::optional<uint16_t> bridge_to = std::nullopt);
+  Broker(Role role, const std::vector<uint16_t>& bridges_to);
   ~Broker();
   Broker(const Broker&) = delete;
   Broker& operator=(const Broker&) = delete;
@@ -32,12 +34,15 @@ class Broker {
 
   void Kill();   // SIGKILL, as a crash would
   void Start();  // again, on the same port
-  // The broker's resident memory, from /proc.
+  void Freeze();  // SIGSTOP: connections stay open, nothing is answered
+  void Thaw();
+  // The broker's resident memory and its CPU time so far, from /proc.
   size_t ResidentKb() const;
+  double CpuSeconds() const;
   std::string Log() const;
 
  private:
-  void WriteConfig(Role role, std::optional<uint16_t> bridge_to);
+  void WriteConfig(Role role, const std::vector<uint16_t>& bridges_to);
   void WaitListening();
 
   std::string dir_;

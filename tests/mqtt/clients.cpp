@@ -47,21 +47,27 @@ struct Answer {
 
 }  // namespace
 
-Subscriber::Subscriber(uint16_t port, std::vector<std::string> topics, Account account) {
-  if (topics.empty()) topics = {"tahlos/state", "tahlos/patch"};
+Subscriber::Subscriber(uint16_t port, std::vector<std::string> topics, Account account)
+    : topics_(topics.empty() ? std::vector<std::string>{"tahlos/state", "tahlos/patch"} : std::move(topics)) {
   client_ = Connected(port, account, this, MQTT_PROTOCOL_V311);
   mosquitto_message_callback_set(client_, OnMessage);
+  // Subscribed on every connection: a broker started again knows nobody.
+  mosquitto_connect_callback_set(client_, [](mosquitto* client, void* self, int rc) {
+    if (rc != 0) return;
+    for (const std::string& topic : static_cast<Subscriber*>(self)->topics_)
+      mosquitto_subscribe(client, nullptr, topic.c_str(), 1);
+  });
   mosquitto_subscribe_callback_set(client_, [](mosquitto*, void* self, int, int, const int*) {
     auto* me = static_cast<Subscriber*>(self);
     std::lock_guard lock(me->mutex_);
     ++me->subscribed_;
     me->acks_.notify_all();
   });
-  for (const std::string& topic : topics) mosquitto_subscribe(client_, nullptr, topic.c_str(), 1);
+  mosquitto_reconnect_delay_set(client_, 1, 1, false);
   mosquitto_loop_start(client_);
   // Only once the broker has the subscriptions does anything published reach it.
   std::unique_lock lock(mutex_);
-  if (!acks_.wait_for(lock, std::chrono::seconds(10), [&] { return subscribed_ == topics.size(); }))
+  if (!acks_.wait_for(lock, std::chrono::seconds(10), [&] { return subscribed_ >= topics_.size(); }))
     throw std::runtime_error("the broker did not confirm the subscriptions");
 }
 

@@ -47,6 +47,7 @@ class Subscriber {
 
  private:
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+  const std::vector<std::string> topics_;
   mosquitto* client_ = nullptr;
   mutable std::mutex mutex_;
   std::condition_variable acks_;
