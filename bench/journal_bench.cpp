@@ -51,7 +51,7 @@ StavPrubehu MidShow() {
     OznacCislo(p.Pismeno, p.Cislo);
     ++p.Poc;
     BoardBalls[p.Poc] = p.Cislo;
-    journal::AfterDraw(p);
+    journal::AfterDraw(p, Zastavka::PoTahu);
   }
   return p;
 }
@@ -80,7 +80,7 @@ BENCHMARK(BM_Floor_CopyJournalBytes);
 void BM_Journal_AtThePause(benchmark::State& state) {
   StavPrubehu p = MidShow();
   for (auto _ : state) {
-    journal::AfterDraw(p);
+    journal::AfterDraw(p, Zastavka::PoTahu);
     benchmark::ClobberMemory();
   }
   journal::Flush();

@@ -16,7 +16,7 @@ endforeach()
 target_compile_options(tahlos_platform PRIVATE -Wno-missing-braces)
 
 add_custom_target(tahlos_fuzzers)
-foreach(name tickets template script journal sound)
+foreach(name tickets template script journal sound endpoint)
   add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzz.cpp)
   target_link_libraries(fuzz_${name} PRIVATE tahlos_game)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)

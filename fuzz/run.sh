@@ -3,13 +3,13 @@
 # UndefinedBehaviorSanitizer on) and runs each for SECONDS (default 10).
 # New inputs go to build-fuzz/corpus/<target>; the seeds in fuzz/corpus stay
 # as committed. A crash is saved as build-fuzz/crash-* and fails the run.
-#   fuzz/run.sh [SECONDS [TARGET...]]     targets: tickets template script journal sound
+#   fuzz/run.sh [SECONDS [TARGET...]]     targets: tickets template script journal sound endpoint
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(tickets template script journal sound)
+((${#targets[@]})) || targets=(tickets template script journal sound endpoint)
 build="${TAHLOS_FUZZ_BUILD:-$top/build-fuzz}"
 
 if ! command -v clang++ >/dev/null 2>&1; then

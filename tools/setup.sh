@@ -14,9 +14,11 @@ packages=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev
           libgtest-dev libgmock-dev console-setup-linux hershey-fonts-data ccache
           libsndfile1-dev libsamplerate0-dev espeak-ng libespeak-ng-dev libebur128-dev
           libcairo2-dev fonts-dejavu-core libsdl2-ttf-dev libx11-dev libasound2-dev
-          libmosquitto-dev)
+          nlohmann-json3-dev libboost-dev dpkg-dev libmosquitto-dev)
 test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-tools clang libclang-rt-14-dev
-               cups-daemon cups-client nlohmann-json3-dev poppler-utils
+               cups-daemon cups-client poppler-utils printer-driver-cups-pdf
+               lintian desktop-file-utils appstream man-db
+               xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                mosquitto mosquitto-clients)
 ((want_tests)) && packages+=("${test_packages[@]}")
 

@@ -252,10 +252,20 @@ void Vyplat(uint8_t hrac, uint8_t Vysledek, int PocBonus) {
 
 }  // namespace kolo
 
+namespace {
+constexpr int PodX1 = 276, PodY1 = 176, PodX2 = 564, PodY2 = 474;  // the wheel's window and its frame
+}  // namespace
+
 void KoloStesti() {
+  Obraz pod = ZatocKolem();
+  CekejNeboZrychli(true, facts::kRoundWaitMs);
+  ZavriKolo(pod);
+}
+
+Obraz ZatocKolem() {
   Probiha = Faze::KoloStesti;
   Obraz p;
-  SaveView(276, 176, 564, 474, p);
+  SaveView(PodX1, PodY1, PodX2, PodY2, p);
   kolo::KresliKolo();
 
   HrajSoubor(facts::kWheelChime);
@@ -273,8 +283,9 @@ void KoloStesti() {
 
   SetViewPort(0, 0, kScreenW - 1, kScreenH - 1, true);
   kolo::Vyplat(hrac, t.posledni.vysledek, t.PocBonus);
-  CekejNeboZrychli(true, facts::kRoundWaitMs);
-  RestView(276, 176, p);
+  return p;
 }
+
+void ZavriKolo(Obraz& pod) { RestView(PodX1, PodY1, pod); }
 
 }  // namespace tahlos

@@ -70,7 +70,25 @@ void OhlasKouli(uint8_t Pismeno, uint8_t Cislo) {
   if (Cislo % 10 != 0) HrajSoubor(NaStr(Cislo % 10) + facts::kNumberSuffix);
 }
 
-void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
+namespace {
+
+PozorovatelTahu& Pozorovatel() {
+  static PozorovatelTahu pozorovatel = nullptr;
+  return pozorovatel;
+}
+
+void Zastaveni(const StavPrubehu& p, Zastavka z) {
+  if (Pozorovatel() != nullptr) Pozorovatel()(p, z);
+}
+
+// The stop that ends a round inside the draw.
+void StopKola(const StavPrubehu& p, Zastavka z) {
+  Zastaveni(p, z);
+  CekejNeboZrychli(true, facts::kRoundWaitMs);
+}
+
+// The full card and the count of tickets waiting for it.
+void ZjistiCekajici(uint16_t Poc, uint8_t& CekBinOld) {
   if (Poc > 25 && !Bingo) {
     ZjistiBingo();
     const uint8_t CekBinNew = PocetCekajicichNaBingo();
@@ -84,7 +102,21 @@ void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
       CekBinOld = CekBinNew;
     }
   }
-  ZjistiKostku();
+}
+
+}  // namespace
+
+void ZjistiFigury(StavPrubehu& p) {
+  ZjistiCekajici(p.Poc, p.CekBinOld);
+  const HodKostkou hod = VyplatKostku();
+  if (hod.M.any()) {
+    StopKola(p, Zastavka::PoKostce);
+    UklidKostku(hod);
+  }
+  FiguryPoKostce(p.Poc, p.Pismeno);
+}
+
+void FiguryPoKostce(uint16_t Poc, uint8_t Pismeno) {
   if (!RohyByly && Poc > 4 && (Pismeno == 1 || Pismeno == 5)) ZjistiRohy();
   if (!Linie1 && Poc > 5) ZjistiLinie1();
   if (!Linie2 && Poc > 10) ZjistiLinie2();
@@ -94,11 +126,22 @@ void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld) {
   if (!Mozaika && Poc > 16) ZjistiMozaiku();
 }
 
-void BonusovaKola(uint16_t Poc, uint8_t Cislo) {
-  if (Poc % 20 == 0) {
-    Zvonkohra(Cislo, static_cast<uint8_t>(Poc / 20 + 1));
-  } else if (Poc % 5 == 0) {
-    KoloStesti();
+Faze RoundOfDraw(uint16_t Poc) {
+  if (Poc % 20 == 0) return Faze::Zvonkohra;
+  if (Poc % 5 == 0) return Faze::KoloStesti;
+  return Faze::Tah;
+}
+
+void BonusovaKola(const StavPrubehu& p) {
+  switch (RoundOfDraw(p.Poc)) {
+    case Faze::Zvonkohra: Zvonkohra(p.Cislo, static_cast<uint8_t>(p.Poc / 20 + 1)); break;
+    case Faze::KoloStesti: {
+      Obraz pod = ZatocKolem();
+      StopKola(p, Zastavka::PoKole);
+      ZavriKolo(pod);
+      break;
+    }
+    default: break;
   }
 }
 
@@ -112,13 +155,19 @@ void PockejPoTahu() {
 
 namespace {
 
-PozorovatelTahu& Pozorovatel() {
-  static PozorovatelTahu pozorovatel = nullptr;
-  return pozorovatel;
-}
-
-void Zastaveni(const StavPrubehu& p) {
-  if (Pozorovatel() != nullptr) Pozorovatel()(p);
+// The draw's end, from its round on: the absolute winner once the card is
+// full, the draw's pause; false once the game has ended.
+bool DokonciTah(StavPrubehu& p, Obraz& Koule1) {
+  if (Bingo) {
+    AbsolutniVitez();
+    Zastaveni(p, Zastavka::PoTahu);
+    CekejNeboZrychli(true, DelayTime);
+    return false;
+  }
+  Zastaveni(p, Zastavka::PoTahu);
+  PockejPoTahu();
+  SmazVen(Koule1);
+  return true;
 }
 
 }  // namespace
@@ -143,18 +192,9 @@ bool Tahni(StavPrubehu& p, Obraz& Koule1) {
   PridejDoDesitky((p.Poc - 1) / 10 + 1, (p.Poc - 1) % 10 + 1, p.Cislo, Pis[p.Pismeno]);
   OhlasKouli(p.Pismeno, p.Cislo);
 
-  ZjistiFigury(p.Poc, p.Pismeno, p.CekBinOld);
-  BonusovaKola(p.Poc, p.Cislo);
-  if (Bingo) {
-    AbsolutniVitez();
-    Zastaveni(p);
-    CekejNeboZrychli(true, DelayTime);
-    return false;
-  }
-  Zastaveni(p);
-  PockejPoTahu();
-  SmazVen(Koule1);
-  return true;
+  ZjistiFigury(p);
+  BonusovaKola(p);
+  return DokonciTah(p, Koule1);
 }
 
 void HlavniPrubeh() {
@@ -167,15 +207,37 @@ void HlavniPrubeh() {
   }
 }
 
-void PokracujPoTahu(StavPrubehu p, Obraz Koule1) {
+namespace {
+
+// The draw's pause begins anew; false when it was the game's last.
+bool ZnovuPauza(Obraz& Koule1) {
   if (Bingo) {
     CekejNeboZrychli(true, DelayTime);
-    return;
+    return false;
   }
   Cekani = false;
   CekejNeboZrychli(true, DelayTime);
   CekejNeboZrychli(false, DelayTime);
   SmazVen(Koule1);
+  return true;
+}
+
+// The stop that ends a round begins anew, then the rest of the draw.
+bool ZnovuStopKola(StavPrubehu& p, Obraz& Koule1, Zastavka z) {
+  CekejNeboZrychli(true, facts::kRoundWaitMs);
+  if (z == Zastavka::PoKostce) {
+    UklidKostku(HodVTahu(p.Poc));
+    FiguryPoKostce(p.Poc, p.Pismeno);
+    BonusovaKola(p);
+  }
+  return DokonciTah(p, Koule1);
+}
+
+}  // namespace
+
+void PokracujPoTahu(StavPrubehu p, Obraz Koule1, Zastavka z) {
+  const bool dale = z == Zastavka::PoTahu ? ZnovuPauza(Koule1) : ZnovuStopKola(p, Koule1, z);
+  if (!dale) return;
   while (Tahni(p, Koule1)) {
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/globals.h"
 #include "screen/dzban.h"
 
 namespace tahlos {
@@ -15,10 +16,14 @@ struct StavPrubehu {
   uint8_t CekBinOld = 0;  // the waiting count last worked out
 };
 
-// The main loop's one stable point: the pause after a draw (and the last
-// pause, after the absolute winner), the draw's work all done. An observer
-// (the journal) is told there; it reads the show's state and changes nothing.
-using PozorovatelTahu = void (*)(const StavPrubehu&);
+// The stops at which the audience sees a draw stand still: its pause, the
+// draw's work all done (and the last pause, after the absolute winner), and
+// the stops inside it that end a dice award and a wheel of fortune.
+enum class Zastavka : uint8_t { PoTahu, PoKostce, PoKole };
+
+// An observer (the journal) is told at each stop, before it begins; it reads
+// the show's state and changes nothing.
+using PozorovatelTahu = void (*)(const StavPrubehu&, Zastavka);
 void PozorujTahy(PozorovatelTahu pozorovatel);
 
 // One draw up to its pause and the next ball's start; false once the game has
@@ -29,10 +34,11 @@ bool Tahni(StavPrubehu& p, Obraz& Koule1);
 // its neck; Koule1 keeps what it covers.
 void BallOnNeck(const StavPrubehu& p, Obraz& Koule1);
 
-// Goes on with a game taken up at the pause after draw p.Poc, whose ball
-// Koule1 stands on the neck: the pause begins stopped, then the game runs on
+// Goes on with a game taken up at stop z of draw p.Poc, whose ball Koule1
+// stands on the neck: the stop begins anew, the rest of the draw follows as
+// it would have (the figures after a die, the wheel), then the game runs on
 // to its end.
-void PokracujPoTahu(StavPrubehu p, Obraz Koule1);
+void PokracujPoTahu(StavPrubehu p, Obraz Koule1, Zastavka z);
 
 // A fresh game: full drum, no figure won, no dice paid, a full wheel deck,
 // and the generator seeded from the clock.
@@ -52,12 +58,18 @@ void OznacCislo(uint8_t Pismeno, uint8_t Cislo);
 // The letter cue, then the number cues.
 void OhlasKouli(uint8_t Pismeno, uint8_t Cislo);
 
-// The full card with its waiting count, then the other figures in their
-// order, each under its condition. CekBinOld is the count last shown.
-void ZjistiFigury(uint16_t Poc, uint8_t Pismeno, uint8_t& CekBinOld);
+// The full card with its waiting count, the dice, then the other figures in
+// their order, each under its condition. p.CekBinOld is the count last shown.
+void ZjistiFigury(StavPrubehu& p);
+
+// The figures after the dice, in their order.
+void FiguryPoKostce(uint16_t Poc, uint8_t Pismeno);
 
 // The bell duel on every twentieth draw, the wheel of fortune on every other fifth.
-void BonusovaKola(uint16_t Poc, uint8_t Cislo);
+void BonusovaKola(const StavPrubehu& p);
+// The round that draw Poc brings: Faze::Zvonkohra, Faze::KoloStesti, or
+// Faze::Tah for none.
+Faze RoundOfDraw(uint16_t Poc);
 
 // The pause between draws: first a stop if a figure was paid in this draw.
 void PockejPoTahu();

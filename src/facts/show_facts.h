@@ -164,6 +164,28 @@ constexpr Announce AnnouncementOf(std::string_view name, std::string_view opened
   return Announce::Continues;
 }
 
+// --- the caller's own words: what the show names by one cue, said whole
+// with what the game knows (the pack's files, or the operator's own files
+// of the same names in the cue folder)
+
+// The bell duel's two contestants: "Soutěží losy ..." (kPlays says one ticket).
+inline constexpr char kPlaysPair[] = "soutezilosy.wav";
+// The waiting count said with kWaitingForBingo: this, the count, ".wav"
+// ("Na bingo čeká jeden los", "... čekají tři losy", "... čeká pět losů").
+inline constexpr char kWaitingCountPrefix[] = "cekaji";
+inline constexpr int kMostTickets = 20;
+// A ball's letter and number words said at the caller's slower pace: this
+// before the cue's name.
+inline constexpr char kSlowPrefix[] = "pomalu";
+
+// The caller's cadence: the letter, this pause, the number.
+inline constexpr uint16_t kLetterPauseMs = 250;
+// The next ball is named at the earliest this long after the pace wait
+// began (the ball's rise and the board): the time a ball's call has.
+inline constexpr uint16_t kBallRiseMs = 250;
+// What a slow call leaves of that time, for the words around it.
+inline constexpr uint16_t kCallMarginMs = 50;
+
 // --- waits (ms)
 
 inline constexpr uint16_t kWaitStepMs = 10;     // one step of the pacing wait (CekejNeboZrychli)

@@ -16,9 +16,15 @@
 namespace tahlos {
 
 void ZjistiKostku() {
-  // Tickets that throw a face they have not been paid yet, and that face.
-  TMnozina M;
-  std::array<uint8_t, PocetLosuMax + 1> Cifra{};
+  const HodKostkou hod = VyplatKostku();
+  if (hod.M.none()) return;
+  CekejNeboZrychli(true, facts::kRoundWaitMs);
+  UklidKostku(hod);
+}
+
+HodKostkou VyplatKostku() {
+  HodKostkou hod;
+  auto& [M, Cifra] = hod;
   for (int t = 1; t <= PocetLosu; ++t) {
     const uint8_t stena = StenaKostky(Losy[t]);
     if (stena != 0 && !KostkaHozeno[t].test(stena)) {
@@ -26,7 +32,7 @@ void ZjistiKostku() {
       Cifra[t] = stena;
     }
   }
-  if (M.none()) return;
+  if (M.none()) return hod;
 
   HrajSoubor(facts::kAttention);
   KostkaComponent(4, BActive);
@@ -48,17 +54,30 @@ void ZjistiKostku() {
     FaceWonInDraw[t][Cifra[t]] = DrawsOn(BoardBalls);
     Potlesk();
   }
+  return hod;
+}
 
-  CekejNeboZrychli(true, facts::kRoundWaitMs);
-
-  poradi = 0;
+void UklidKostku(const HodKostkou& hod) {
+  uint8_t poradi = 0;
   for (int t = 1; t <= PocetLosu; ++t) {
-    if (!M.test(t)) continue;
+    if (!hod.M.test(t)) continue;
     ++poradi;
-    SvetloKostka(Cifra[t], Green);
+    SvetloKostka(hod.Cifra[t], Green);
     SmazVyhravaKostka(poradi, static_cast<uint8_t>(t));
   }
   KostkaComponent(4, BDeActive);
+}
+
+HodKostkou HodVTahu(uint16_t tah) {
+  HodKostkou hod;
+  if (tah == 0) return hod;
+  for (int t = 1; t <= PocetLosu; ++t)
+    for (uint8_t stena = 1; stena <= 6; ++stena)
+      if (FaceWonInDraw[t][stena] == tah) {
+        hod.M.set(t);
+        hod.Cifra[t] = stena;
+      }
+  return hod;
 }
 
 void SmazVyhravaKostka(uint8_t poradi, uint8_t ktery) {

@@ -20,6 +20,7 @@
 #include "platform/io/durable.h"
 #include "platform/io/file_lock.h"
 #include "platform/io/files.h"
+#include "platform/kernel/graph.h"
 #include "platform/runtime/halt.h"
 #include "platform/runtime/settings.h"
 #include "screen/deska.h"
@@ -163,7 +164,7 @@ uint64_t TicketsHash(const std::string& tickets_path, int count) {
 
 // Draws what the screen showed again, by the routines that drew it, which
 // keep their records anew as they go.
-void Redraw(const GameState& shown) {
+void Redraw(const GameState& shown, Zastavka z) {
   ScoreShown.reset();
   for (int t = 1; t <= PocetLosu; ++t)
     if (shown.ScoreShown.test(t)) ZvysScore(static_cast<uint8_t>(t));
@@ -177,6 +178,13 @@ void Redraw(const GameState& shown) {
     if (!*f.won) continue;
     FrameComponent(f.ktery, f.cast, 4, BActive);
     f.icon(14);
+  }
+  // At a die's stop its box stands lit with the faces thrown.
+  if (z == Zastavka::PoKostce) {
+    KostkaComponent(4, BActive);
+    const HodKostkou hod = HodVTahu(draws);
+    for (int t = 1; t <= PocetLosu; ++t)
+      if (hod.M.test(t)) SvetloKostka(hod.Cifra[t], Yellow);
   }
   StripsWritten.clear();
   for (const StripWrite& s : shown.StripsWritten) {
@@ -282,10 +290,11 @@ bool OfferResume(const std::string& tickets_path) {
   return true;
 }
 
-void AfterDraw(const StavPrubehu& p) {
+void AfterDraw(const StavPrubehu& p, Zastavka z) {
   Journal& j = J();
   j.record.game = CurrentGame();
   j.record.CekBinOld = p.CekBinOld;
+  j.record.zastavka = z;
   j.record.clock_ms = TheHost().Millis();
   j.record.day_ms = TheHost().TimeOfDayMs();
   if (!j.writer && !MakeWriter()) return;
@@ -306,7 +315,7 @@ void Start(const std::string& tickets_path) {
 
 void GoOnWithShow() {
   const Record& r = J().record;
-  Redraw(r.game);
+  Redraw(r.game, r.zastavka);
   StavPrubehu p;
   p.Poc = r.Draws();
   p.Cislo = r.LastBall();
@@ -314,7 +323,7 @@ void GoOnWithShow() {
   p.CekBinOld = r.CekBinOld;
   Obraz Koule1;
   BallOnNeck(p, Koule1);
-  PokracujPoTahu(p, std::move(Koule1));
+  PokracujPoTahu(p, std::move(Koule1), r.zastavka);
 }
 
 void End() {

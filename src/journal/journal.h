@@ -1,8 +1,9 @@
-// The journal: at the pause after every draw the whole game goes to a file
+// The journal: at every stop of a draw (its pause, and the stops that end a
+// dice award and a wheel of fortune inside it) the whole game goes to a file
 // beside the tickets file (TAHLOS_JOURNAL, or the tickets file + ".show"), so
 // that a show ended by accident (the quit dialog, a closed window, a kill, a
-// power cut) can be taken up again at that pause. It stands beside the show:
-// it reads the game's state at the main loop's stable point and charges no
+// power cut) can be taken up again at that stop. It stands beside the show:
+// it reads the game's state at those stable points and charges no
 // clock time; to go on, it puts the state back and redraws the screen with
 // the show's own routines.
 #pragma once
@@ -37,9 +38,9 @@ bool OfferResume(const std::string& tickets_path);
 // From here on the journal is written after every draw.
 void Start(const std::string& tickets_path);
 
-// What the main loop's stable point calls once Start has run: takes in the
-// draw and hands the journal to the disk's own thread.
-void AfterDraw(const StavPrubehu& p);
+// What each stop of a draw calls once Start has run: takes in the draw as
+// the audience sees it there and hands the journal to the disk's own thread.
+void AfterDraw(const StavPrubehu& p, Zastavka z);
 
 // Draws what the audience saw at the journaled pause on the main screen just
 // built, then goes on with the game from that pause.

@@ -133,6 +133,7 @@ std::string Contents(const Record& r) {
   w.Number(r.tickets_hash);
   w.Put(r.game);
   w.Number(r.CekBinOld);
+  w.Number(static_cast<uint8_t>(r.zastavka));
   w.Bytes(r.generator);
   w.Number(r.clock_ms);
   w.Number(r.day_ms);
@@ -231,7 +232,9 @@ bool PrizesFit(const GameState& g, int draws) {
       if (face >= 1 && face <= 6 && (paid != (g.FaceWonInDraw[t][face] != 0) || g.FaceWonInDraw[t][face] > draws))
         return false;
     }
-    if (g.Score[t] < 0 || g.StartingCredit[t] < 0) return false;
+    // A ticket's money may go below 0 (a bell duel won with too many
+    // tries); the credit it started with never does.
+    if (g.StartingCredit[t] < 0) return false;
   }
   return true;
 }
@@ -248,6 +251,23 @@ bool ListsFit(const GameState& g, int draws) {
   return g.WaitingShown.size() <= d + 1 && g.StripsWritten.size() <= 8 * n + 2 * n * d;
 }
 
+// A stop inside a draw comes only with its round: a die paid in that draw,
+// a wheel on a fifth draw that is no duel's.
+bool StopFits(const Record& r, int draws) {
+  switch (r.zastavka) {
+    case Zastavka::PoTahu:
+      return true;
+    case Zastavka::PoKostce:
+      for (int t = 1; t <= r.game.PocetLosu; ++t)
+        for (int face = 1; face <= 6; ++face)
+          if (r.game.FaceWonInDraw[t][face] == draws) return true;
+      return false;
+    case Zastavka::PoKole:
+      return draws % 5 == 0 && draws % 20 != 0;
+  }
+  return false;
+}
+
 // The drum, the tickets and the screen fit together: every index a reader
 // takes from them is in range, and the course of the game is one a show can
 // have had.
@@ -261,7 +281,7 @@ bool FitsTogether(const Record& r) {
   if (draws == 0 || draws + in_drum != 100 || !ScreenFits(r, draws)) return false;
   std::bitset<101> drawn;
   if (!NumbersOnce(g, draws, drawn) || !MarksFollowDraws(g, drawn)) return false;
-  if (!PrizesFit(g, draws) || !PaceFits(g.DelayTime) || !ListsFit(g, draws)) return false;
+  if (!PrizesFit(g, draws) || !PaceFits(g.DelayTime) || !ListsFit(g, draws) || !StopFits(r, draws)) return false;
   if (g.Probiha > Faze::KonecneTitulky || g.OcenovanaFigura > 8 || g.PocetZvonku > 6) return false;
   for (uint8_t t : {g.HracKola, g.Hrac1, g.Hrac2})
     if (t > n) return false;
@@ -277,6 +297,7 @@ std::optional<Record> Parse(std::string_view contents) {
   r.tickets_hash = in.Number<uint64_t>();
   in.Get(r.game);
   r.CekBinOld = in.Number<uint8_t>();
+  r.zastavka = static_cast<Zastavka>(in.Number<uint8_t>());
   r.generator = std::string(in.Bytes());
   r.clock_ms = in.Number<uint32_t>();
   r.day_ms = in.Number<uint64_t>();

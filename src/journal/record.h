@@ -1,4 +1,4 @@
-// What the journal holds: the whole game at the pause after a draw (its
+// What the journal holds: the whole game at a stop of a draw (its
 // state as declared in base/globals.h, the random generator and the clock),
 // in a file format of its own (a version, the length and a checksum before
 // the contents).
@@ -10,15 +10,17 @@
 #include <string_view>
 
 #include "base/globals.h"
+#include "draw/tah.h"
 
 namespace tahlos::journal {
 
-inline constexpr uint32_t kFormat = 2;
+inline constexpr uint32_t kFormat = 3;
 
 struct Record {
   uint64_t tickets_hash = 0;  // whose show: the hash of the tickets file's bytes
   GameState game;             // the show's state, whole
   uint8_t CekBinOld = 0;      // the main loop's waiting count last worked out
+  Zastavka zastavka = Zastavka::PoTahu;  // which stop of the last draw
   std::string generator;      // the random generator's state
   uint32_t clock_ms = 0;      // the clock at the pause
   uint64_t day_ms = 0;        // the time of day then

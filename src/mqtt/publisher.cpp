@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/runtime/halt.h"
-#include "state/state_stream.h"
 
 namespace tahlos {
 
@@ -41,6 +40,12 @@ MqttPublisher::MqttPublisher(BrokerUrl url, PublisherOptions options)
   const int rc = mosquitto_loop_start(client_);
   if (rc != MOSQ_ERR_SUCCESS) Fail("TAHLOS_MQTT: cannot start the client's thread: " + Reason(rc));
   thread_ = std::thread([this] { Run(); });
+  Warn("MQTT: publishing to " + url_.Shown() + " (" + state_topic_ + ", " + patch_topic_ + ")");
+  options_.notice(Publishing());
+}
+
+std::string MqttPublisher::Publishing() const {
+  return "MQTT: " + url_.host + ":" + std::to_string(url_.port) + " " + url_.topic;
 }
 
 void MqttPublisher::Connect() {
@@ -129,19 +134,12 @@ void MqttPublisher::Run() {
     auto [ms, state] = std::move(pending_.front());
     pending_.pop_front();
     lock.unlock();
-    Encoded update = Encode(ms, state);
+    WireEncoder::Update update = encoder_.Encode(ms, state);
     last_snapshot_ = update.snapshot;
     Publish(state_topic_, update.snapshot, true);
     if (!update.patch.empty()) Publish(patch_topic_, update.patch, false);
     lock.lock();
   }
-}
-
-MqttPublisher::Encoded MqttPublisher::Encode(uint32_t ms, const ShowState& state) {
-  ++seq_;
-  std::string snapshot = StateJson(seq_, ms, state);
-  std::string patch = seq_ == 1 ? std::string() : snapshot;
-  return {seq_, std::move(snapshot), std::move(patch)};
 }
 
 bool MqttPublisher::Publish(const std::string& topic, const std::string& payload, bool retain) {
@@ -170,7 +168,7 @@ void MqttPublisher::Connected(int rc) {
   wake_.notify_all();
   if (!again) return;
   Warn("TAHLOS_MQTT: connected again to " + url_.Shown() + "; the whole state is published anew");
-  options_.notice(std::nullopt);
+  options_.notice(Publishing());
 }
 
 void MqttPublisher::Disconnected(int rc) {
@@ -185,7 +183,7 @@ void MqttPublisher::Disconnected(int rc) {
   wake_.notify_all();
   if (!tell) return;
   Warn("TAHLOS_MQTT: lost the broker " + url_.Shown() + " (" + Reason(rc) + "); the show goes on, reconnecting");
-  options_.notice("MQTT: the broker " + url_.host + ":" + std::to_string(url_.port) + " is lost, reconnecting");
+  options_.notice(Publishing() + ": the broker is lost, reconnecting");
 }
 
 void MqttPublisher::Acknowledged() {

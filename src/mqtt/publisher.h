@@ -24,6 +24,7 @@
 
 #include "mqtt/broker_url.h"
 #include "state/show_state.h"
+#include "state/wire.h"
 
 struct mosquitto;
 
@@ -34,8 +35,8 @@ struct PublisherOptions {
   size_t backlog = 256;          // states waiting for the publisher's thread
   int in_flight = 64;            // messages sent and not yet acknowledged
   std::chrono::milliseconds drain{3000};  // at the end, for what is still to send
-  // The operator's window's line about the broker, or nullopt to clear it.
-  std::function<void(std::optional<std::string>)> notice = [](std::optional<std::string>) {};
+  // The operator's window's line about the broker.
+  std::function<void(std::string)> notice = [](std::string) {};
 };
 
 class MqttPublisher {
@@ -51,15 +52,9 @@ class MqttPublisher {
   void Put(uint32_t ms, const ShowState& state);
 
  private:
-  struct Encoded {
-    uint64_t seq;
-    std::string snapshot;
-    std::string patch;
-  };
-
   void Connect();
   void Run();
-  Encoded Encode(uint32_t ms, const ShowState& state);
+  std::string Publishing() const;  // the operator's line while all is well
   bool Publish(const std::string& topic, const std::string& payload, bool retain);
   void Connected(int rc);
   void Disconnected(int rc);
@@ -87,7 +82,7 @@ class MqttPublisher {
   std::chrono::steady_clock::time_point stop_at_;
   std::optional<int> answer_;  // the first connection's CONNACK
 
-  uint64_t seq_ = 0;           // the publisher's thread alone uses these
+  WireEncoder encoder_;        // the publisher's thread alone uses these
   std::string last_snapshot_;
   std::thread thread_;
 };

@@ -1,5 +1,6 @@
 #include "presenter/labels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -36,15 +37,28 @@ constexpr std::array<Words, static_cast<size_t>(Label::Count)> kWords = {{
     {"na tahu je los %d", "ticket %d is on turn"},
     {"vyhrává los %d: %s", "ticket %d wins %s"},
     {"Absolutní vítěz: los %s s %s", "Absolute winner: ticket %s with %s"},
-    {"Pravé tlačítko: pokračovat · 1–9, :–D: ukázat los · +/−: tempo · Ctrl+Q: konec",
-     "Right button: go on · 1–9, :–D: show a ticket · +/−: pace · Ctrl+Q: quit"},
+    {"Pravé tlačítko: pokračovat · %s: ukázat los · +/−: tempo · Ctrl+Q: konec",
+     "Right button: go on · %s: show a ticket · +/−: pace · Ctrl+Q: quit"},
     {"Levé tlačítko: pozastavit · pravé tlačítko: pokračovat hned",
      "Left button: pause · right button: go on at once"},
+    {"Pravé tlačítko: zkrátit titulky · levé tlačítko: pozastavit",
+     "Right button: cut the titles short · left button: pause"},
     {"Libovolná klávesa: zavřít los", "Any key: close the ticket"},
     {"a: ukončit pořad · jiná klávesa: zpět", "a: end the show · any other key: back"},
     {"Libovolná klávesa: zastavit kolo", "Any key: stop the wheel"},
+    {"Kolo se zastaví samo: teď není co ovládat", "The wheel stops by itself: nothing to do now"},
     {"Klikněte na zvonek za los %d", "Click a bell for ticket %d"},
     {"Teď není co ovládat: pořad běží sám", "Nothing to do now: the show runs by itself"},
+    {"POZASTAVENO · los %d", "PAUSED · ticket %d"},
+    {"čekání zbývá %.1f s", "wait left %.1f s"},
+    {"pořad běží %s", "show time %s"},
+    {"Další: %s", "Next: %s"},
+    {"tah %d", "draw %d"},
+    {"tah %d: kolo štěstí", "draw %d: wheel of fortune"},
+    {"tah %d: zvonkohra", "draw %d: bell duel"},
+    {"absolutní vítěz", "the absolute winner"},
+    {"závěrečné titulky", "the closing credits"},
+    {"čeká losů: %d", "one number short: %d"},
     {"F12: toto okno", "F12: this window"},
 }};
 
@@ -60,13 +74,11 @@ constexpr std::array<Words, kFigures + 1> kFigureNames = {{
     {"Hrací kostka", "Dice"},
 }};
 
-constexpr std::array<Words, 11> kModes = {{
-    {"Příprava před pořadem", "Before the show"},
+constexpr std::array<Words, 9> kModes = {{
     {"Úvodní titulky", "Opening titles"},
     {"Losuje se", "Drawing"},
     {"POZASTAVENO", "PAUSED"},
     {"Běží", "Running"},
-    {"Zobrazen los %d", "Ticket %d shown"},
     {"Otázka: opravdu skončit?", "Quit dialog open"},
     {"Kolo štěstí", "Wheel of fortune"},
     {"Souboj zvonků", "Bell duel"},
@@ -92,9 +104,40 @@ const char* Text(Lang lang, Label label) { return Pick(lang, kWords[static_cast<
 const char* FigureName(Lang lang, int k) { return Pick(lang, kFigureNames[static_cast<size_t>(k)]); }
 
 std::string Headline(Lang lang, const ShowState& state) {
-  const char* words = Pick(lang, kModes[static_cast<size_t>(state.mode)]);
-  if (state.mode == Mode::Ticket) return Format(words, state.ticket_shown);
-  return words;
+  if (state.mode == Mode::Paused && state.ticket_shown != 0) return Format(Text(lang, Label::PausedTicket), state.ticket_shown);
+  return Pick(lang, kModes[static_cast<size_t>(state.mode)]);
+}
+
+std::string NextStepText(Lang lang, const NextStep& next) {
+  switch (next.kind) {
+    case NextStep::Kind::Draw: return Format(Text(lang, Label::StepDraw), next.draw);
+    case NextStep::Kind::Wheel: return Format(Text(lang, Label::StepWheel), next.draw);
+    case NextStep::Kind::Duel: return Format(Text(lang, Label::StepDuel), next.draw);
+    case NextStep::Kind::Absolute: return Text(lang, Label::StepAbsolute);
+    case NextStep::Kind::Credits: return Text(lang, Label::StepCredits);
+    default: return "";
+  }
+}
+
+// The show's keys for tickets 1..20: '1'..'9', then ':'..'D' (F1..F10 too).
+std::string TicketKeys(int tickets) {
+  if (tickets <= 1) return "1";
+  std::string keys = "1–" + std::string(1, static_cast<char>('0' + std::min(tickets, 9)));
+  if (tickets == 10) keys += ", :";
+  if (tickets > 10) keys += ", :–" + std::string(1, static_cast<char>('0' + tickets));
+  return keys;
+}
+
+std::string Seconds(Lang lang, Label label, uint32_t ms) {
+  std::string text = Format(Text(lang, label), (ms / 100) / 10.0);
+  if (lang == Lang::Cs) std::replace(text.begin(), text.end(), '.', ',');  // Czech writes 0,7 s
+  return text;
+}
+
+std::string ClockText(uint32_t ms) {
+  const uint32_t s = ms / 1000;
+  if (s >= 3600) return Format("%u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
+  return Format("%u:%02u", s / 60, s % 60);
 }
 
 std::string MoneyText(Lang lang, int64_t amount) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/runtime/settings.h"
+#include "state/console_view.h"
 #include "state/show_state.h"
 
 namespace tahlos {
@@ -34,13 +35,25 @@ enum class Label : uint8_t {
   DuelOnTurn,    // %d ticket
   DuelWinner,    // %d ticket, %s prize
   AbsoluteWinner,  // %s tickets, %s money
-  ControlsPaused,
+  ControlsPaused,  // %s the keys that show a ticket
   ControlsRunning,
+  ControlsTitles,  // the titles' last wait
   ControlsTicket,
   ControlsQuit,
   ControlsWheel,
+  ControlsWheelStops,
   ControlsDuel,    // %d ticket on turn
   ControlsNone,
+  PausedTicket,    // headline: %d the ticket shown
+  WaitLeft,        // %.1f seconds of a paused wait
+  ShowClock,       // %s elapsed, h:mm:ss or m:ss
+  Next,            // %s the next step
+  StepDraw,        // %d draw
+  StepWheel,       // %d draw
+  StepDuel,        // %d draw
+  StepAbsolute,
+  StepCredits,
+  WaitingFullCard,  // %d tickets one number short
   BringBack,       // F12, in the foot beside the controls
   Count,
 };
@@ -49,6 +62,14 @@ enum class Label : uint8_t {
 const char* Text(Lang lang, Label label);
 // What the show does, in words: the mode's headline.
 std::string Headline(Lang lang, const ShowState& state);
+// The next step in words ("draw 20: bell duel"), or "" where the show does not know it.
+std::string NextStepText(Lang lang, const NextStep& next);
+// The keys that show the tickets in play: "1–4", "1–9, :–D".
+std::string TicketKeys(int tickets);
+// Tenths of a second as the language writes them: 1,2 s (cs), 1.2 s (en).
+std::string Seconds(Lang lang, Label label, uint32_t ms);
+// Elapsed time as m:ss, or h:mm:ss from an hour on.
+std::string ClockText(uint32_t ms);
 // The name of figure k (0..7; 8 is the dice).
 const char* FigureName(Lang lang, int k);
 // Money with its thousands apart: 1 250 000 (cs), 1,250,000 (en).

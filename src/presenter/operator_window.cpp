@@ -15,6 +15,7 @@
 #include "facts/show_facts.h"
 #include "platform/host/host_base.h"
 #include "platform/io/temp_file.h"
+#include "presenter/notices.h"
 #include "presenter/window_names.h"
 
 namespace tahlos {
@@ -43,6 +44,8 @@ struct Rect {
 // Where bell k's button stands (layout units).
 Rect BellButton(int k) { return {40 + (k - 1) * 95, 652, 80, 70}; }
 
+constexpr int kFullCard = 6;  // the figures' index of the full card
+
 bool Opened(const DuelState& d, int k) { return std::find(d.opened.begin(), d.opened.end(), k) != d.opened.end(); }
 
 class OperatorWindow final : public SideWindow {
@@ -58,7 +61,8 @@ class OperatorWindow final : public SideWindow {
   void Frame(uint32_t ms) override;
   void BringBack() override;
   // One picture of state in an off-screen window of w x h, its texts into boxes.
-  bool LayOut(const ShowState& state, int w, int h, std::vector<TextBox>& boxes, std::string& why);
+  bool LayOut(const ShowState& state, const ConsoleView& console, int w, int h, std::vector<TextBox>& boxes,
+              std::string& why, uint32_t ms);
 
  private:
   struct Cached {
@@ -74,6 +78,7 @@ class OperatorWindow final : public SideWindow {
   void Draw(uint32_t ms);
   void DrawStatus(const ShowState& s, uint32_t ms);
   void DrawBall(const ShowState& s);
+  void DrawTicket(const ShowState& s, const TicketGrid& grid);
   void DrawRound(const ShowState& s);
   void DrawBoard(const ShowState& s);
   void DrawFigures(const ShowState& s);
@@ -109,7 +114,9 @@ class OperatorWindow final : public SideWindow {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<std::string, Cached> texts_;
   ShowState drawn_;
+  ConsoleView drawn_console_;
   std::string drawn_countdown_;
+  std::vector<std::string> drawn_notices_;
   bool must_draw_ = true;
   uint32_t last_frame_ms_ = 0;
   bool bell_click_ = false;  // the button of a bell press is still down
@@ -150,6 +157,8 @@ bool OperatorWindow::OpenOffscreen(std::string& why) {
 bool OperatorWindow::Shot(const std::string& path, uint32_t ms, std::string& why) {
   if (renderer_ == nullptr) return false;
   drawn_ = model_.Current();
+  drawn_notices_ = SideNotices().Lines();
+  drawn_console_ = model_.Console();
   Draw(ms);
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -361,12 +370,20 @@ bool OperatorWindow::Handle(const SDL_Event& e, uint32_t at_ms, HostBase& host) 
 void OperatorWindow::Frame(uint32_t ms) {
   if (renderer_ == nullptr || ms - last_frame_ms_ < kFrameMs) return;
   const ShowState& s = model_.Current();
+  const ConsoleView& c = model_.Console();
+  // What changes with the clock alone: the countdown (tenths) and the show's clock (seconds).
   std::string countdown;
   if (s.wait_ends_at) countdown = std::to_string((*s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0) / 100);
-  if (!must_draw_ && s == drawn_ && countdown == drawn_countdown_) return;
+  std::vector<std::string> notices = SideNotices().Lines();
+  if (c.show_began_at) countdown += "|" + std::to_string((ms - *c.show_began_at) / 1000);
+  if (!must_draw_ && s == drawn_ && c == drawn_console_ && countdown == drawn_countdown_ &&
+      notices == drawn_notices_)
+    return;
   last_frame_ms_ = ms;
   drawn_ = s;
+  drawn_console_ = c;
   drawn_countdown_ = countdown;
+  drawn_notices_ = std::move(notices);
   must_draw_ = false;
   Draw(ms);
   SDL_RenderPresent(renderer_);
@@ -393,18 +410,23 @@ void OperatorWindow::Draw(uint32_t ms) {
 }
 
 void OperatorWindow::DrawStatus(const ShowState& s, uint32_t ms) {
+  const ConsoleView& c = drawn_console_;
   const bool stop = s.mode == Mode::Paused || s.mode == Mode::Quit;
   Panel({16, 16, 608, 190}, stop ? kAlert : kPanel);
   Write(32, 24, 40, kText, Headline(lang_, s), Align::Left, true);
   std::string detail = Format(Text(lang_, Label::Pace), s.pace_ms);
-  if (s.wait_ends_at) {
-    const double left = (*s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0) / 1000.0;
-    std::string next = Format(Text(lang_, Label::NextStep), std::floor(left * 10) / 10);
-    if (lang_ == Lang::Cs) std::replace(next.begin(), next.end(), '.', ',');  // Czech writes 0,7 s
-    detail += ", " + next;
-  }
+  if (s.wait_ends_at) detail += ", " + Seconds(lang_, Label::NextStep, *s.wait_ends_at > ms ? *s.wait_ends_at - ms : 0);
+  if (stop && c.paused_wait_left) detail += ", " + Seconds(lang_, Label::WaitLeft, *c.paused_wait_left);
   Write(32, 84, 24, kText, detail);
-  if (s.mode == Mode::Ticket) Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Ticket), s.ticket_shown));
+  const std::string next = NextStepText(lang_, c.next);
+  if ((stop || s.mode == Mode::Running) && !next.empty())
+    Write(32, 120, 24, kYellow, Format(Text(lang_, Label::Next), next.c_str()), Align::Left, true);
+  if (c.show_began_at)
+    Write(608, 122, 20, kText, Format(Text(lang_, Label::ShowClock), ClockText(ms - *c.show_began_at).c_str()),
+          Align::Right);
+  // The notices beside the show (the web's addresses, a lost broker): the first two.
+  for (size_t i = 0; i < std::min<size_t>(2, drawn_notices_.size()); ++i)
+    Write(32, 156 + 24 * static_cast<int>(i), 16, kDim, drawn_notices_[i]);
 }
 
 void OperatorWindow::DrawBall(const ShowState& s) {
@@ -415,12 +437,31 @@ void OperatorWindow::DrawBall(const ShowState& s) {
   }
   Write(156, 460, 32, kText, Format(Text(lang_, Label::Draw), s.draws()), Align::Center, true);
   Panel({312, 222, 312, 300}, kPanel);
+  if (drawn_console_.shown) return DrawTicket(s, *drawn_console_.shown);
   Write(328, 230, 22, kDim, Text(lang_, Label::LastFive));
   const size_t n = std::min<size_t>(5, s.called.size());
   for (size_t i = 0; i < n; ++i) {
     const uint8_t number = s.called[s.called.size() - 1 - i];
     Write(340, 268 + static_cast<int>(i) * 48, i == 0 ? 36 : 30, i == 0 ? kYellow : kText,
           std::string(1, LetterOf(number)) + " " + std::to_string(number), Align::Left, i == 0);
+  }
+}
+
+// The ticket shown over the drum, as its grid: its called numbers marked,
+// the latest ball in red.
+void OperatorWindow::DrawTicket(const ShowState& s, const TicketGrid& grid) {
+  constexpr int kLeft = 330, kTop = 292, kCell = 56, kRow = 44;
+  Write(328, 230, 22, kDim, Format(Text(lang_, Label::Ticket), s.ticket_shown));
+  for (int L = 0; L < 5; ++L) {
+    const int x = kLeft + L * kCell;
+    Write(x + kCell / 2 - 3, 260, 22, kYellow, std::string(1, "BINGO"[L]), Align::Center, true);
+    for (int r = 0; r < 5; ++r) {
+      const int y = kTop + r * kRow;
+      const uint8_t number = grid.number[L][r];
+      const bool called = grid.called[L][r];
+      if (called) Fill({x, y, kCell - 6, kRow - 6}, number == s.ball() ? kLatest : kCalled);
+      Write(x + kCell / 2 - 3, y + 5, 22, called ? kText : kDim, std::to_string(number), Align::Center, called);
+    }
   }
 }
 
@@ -494,10 +535,12 @@ void OperatorWindow::DrawFigures(const ShowState& s) {
                                                    MoneyText(lang_, kFigurePrizes[k]), Align::Left, f.won);
     std::string tickets;
     for (const Paid& p : f.paid) tickets += (tickets.empty() ? "" : ", ") + std::to_string(p.ticket);
+    const int waiting = k == kFullCard ? drawn_console_.waiting_for_full_card : 0;
     const std::string status =
-        f.won ? Format(Text(lang_, Label::WonBy), tickets.c_str(), f.draw,
-                       MoneyText(lang_, f.paid.empty() ? kFigurePrizes[k] : f.paid.front().prize).c_str())
-              : Text(lang_, Label::NotWon);
+        f.won        ? Format(Text(lang_, Label::WonBy), tickets.c_str(), f.draw,
+                              MoneyText(lang_, f.paid.empty() ? kFigurePrizes[k] : f.paid.front().prize).c_str())
+        : waiting > 0 ? Format(Text(lang_, Label::WaitingFullCard), waiting)
+                      : Text(lang_, Label::NotWon);
     Write(956, y + 18, 15, f.won ? kText : kDim, status);
   }
   // The dice: which tickets have thrown faces so far (the faces stand by the money).
@@ -529,41 +572,57 @@ void OperatorWindow::DrawMoney(const ShowState& s) {
   }
 }
 
+// Only what the show's routine reads at this moment.
+std::string ControlsLine(Lang lang, const ShowState& s) {
+  switch (s.mode) {
+    case Mode::Paused:
+      if (s.ticket_shown != 0) return Text(lang, Label::ControlsTicket);
+      return Format(Text(lang, Label::ControlsPaused), TicketKeys(s.tickets).c_str());
+    case Mode::Running: return Text(lang, Label::ControlsRunning);
+    case Mode::Titles: return Text(lang, s.wait_ends_at ? Label::ControlsTitles : Label::ControlsNone);
+    case Mode::Quit: return Text(lang, Label::ControlsQuit);
+    case Mode::Wheel:
+      // Keys are read only while the light runs at full speed: before, they
+      // are thrown away when it starts; once it slows, nothing stops it.
+      if (!s.wheel || s.wheel->spin == WheelState::Spin::Starting) return Text(lang, Label::ControlsNone);
+      return Text(lang, s.wheel->spin == WheelState::Spin::Spinning ? Label::ControlsWheel : Label::ControlsWheelStops);
+    case Mode::Duel:
+      if (!s.duel || s.duel->on_turn == 0) return Text(lang, Label::ControlsNone);
+      return Format(Text(lang, Label::ControlsDuel), s.duel->on_turn);
+    default: return Text(lang, Label::ControlsNone);
+  }
+}
+
 void OperatorWindow::DrawControls(const ShowState& s) {
   Panel({0, 748, kW, 52}, kYellow);
-  std::string line;
-  switch (s.mode) {
-    case Mode::Paused: line = Text(lang_, Label::ControlsPaused); break;
-    case Mode::Running: line = Text(lang_, Label::ControlsRunning); break;
-    case Mode::Ticket: line = Text(lang_, Label::ControlsTicket); break;
-    case Mode::Quit: line = Text(lang_, Label::ControlsQuit); break;
-    case Mode::Wheel: line = Text(lang_, Label::ControlsWheel); break;
-    case Mode::Duel: line = Format(Text(lang_, Label::ControlsDuel), s.duel ? s.duel->on_turn : 0); break;
-    default: line = Text(lang_, Label::ControlsNone); break;
-  }
-  Write(16, 758, 24, kBack, line, Align::Left, true);
+  Write(16, 758, 24, kBack, ControlsLine(lang_, s), Align::Left, true);
   Write(kW - 16, 762, 18, kBack, Text(lang_, Label::BringBack), Align::Right);
 }
 
-bool OperatorWindow::LayOut(const ShowState& state, int w, int h, std::vector<TextBox>& boxes, std::string& why) {
+bool OperatorWindow::LayOut(const ShowState& state, const ConsoleView& console, int w, int h,
+                            std::vector<TextBox>& boxes, std::string& why, uint32_t ms) {
   offscreen_w_ = w;
   offscreen_h_ = h;
   if (renderer_ == nullptr && !OpenOffscreen(why)) return false;
   drawn_ = state;
+  drawn_notices_ = SideNotices().Lines();
+  drawn_console_ = console;
   boxes_ = &boxes;
-  Draw(0);
+  Draw(ms);
   boxes_ = nullptr;
   return true;
 }
 
 }  // namespace
 
-bool LayOutOperatorWindow(const ShowState& state, Lang lang, int w, int h, std::vector<TextBox>& boxes,
-                          std::string& why) {
+bool LayOutOperatorWindow(const ShowState& state, const ConsoleView& console, Lang lang, int w, int h,
+                          std::vector<TextBox>& boxes, std::string& why, uint32_t ms) {
   const StateModel model([] { return true; });
   OperatorWindow window(model, lang);
-  return window.LayOut(state, w, h, boxes, why);
+  return window.LayOut(state, console, w, h, boxes, why, ms);
 }
+
+std::string OperatorControls(const ShowState& state, Lang lang) { return ControlsLine(lang, state); }
 
 std::unique_ptr<SideWindow> MakeOperatorWindow(const StateModel& model, Lang lang) {
   return std::make_unique<OperatorWindow>(model, lang);

@@ -31,9 +31,12 @@ struct TextBox {
   int px;
   Box box, panel;
 };
-// Draws state off screen in a window of w x h and says where each text went
-// (for checks of the layout); false and why when it cannot draw.
-bool LayOutOperatorWindow(const ShowState& state, Lang lang, int w, int h, std::vector<TextBox>& boxes,
-                          std::string& why);
+// Draws state off screen in a window of w x h at the clock time ms and says
+// where each text went (for checks of the layout); false and why when it
+// cannot draw.
+bool LayOutOperatorWindow(const ShowState& state, const ConsoleView& console, Lang lang, int w, int h,
+                          std::vector<TextBox>& boxes, std::string& why, uint32_t ms = 0);
+// The foot line: the controls that act in this state.
+std::string OperatorControls(const ShowState& state, Lang lang);
 
 }  // namespace tahlos

@@ -7,8 +7,8 @@
 namespace tahlos {
 
 std::string_view ModeName(Mode mode) {
-  constexpr std::string_view kNames[] = {"start",  "titles", "draw",  "paused", "running",  "ticket",
-                                         "quit",   "wheel",  "duel",  "absolute", "credits"};
+  constexpr std::string_view kNames[] = {"titles", "draw", "paused",   "running", "quit",
+                                         "wheel",  "duel", "absolute", "credits"};
   return kNames[static_cast<size_t>(mode)];
 }
 

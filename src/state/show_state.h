@@ -14,13 +14,13 @@
 namespace tahlos {
 
 // What the show is doing, and so what it waits for.
+// Nothing is said in text mode (the ticket tools): the state begins with the
+// show's screen.
 enum class Mode : uint8_t {
-  Start,     // text mode: the ticket tools, before graphics
-  Titles,    // opening titles
+  Titles,    // opening titles (their last wait: a left click pauses, a right click cuts it)
   Draw,      // a ball is drawn, announced, figures paid: no input is read
-  Paused,    // under the STOP sign: a button goes on, keys act
+  Paused,    // under the STOP sign: a button goes on, keys act; a ticket may be shown
   Running,   // waiting for the next step: a left click pauses, a right click goes on
-  Ticket,    // a ticket shown over the drum: any key closes it
   Quit,      // the quit dialog: 'a' ends the program, any other key goes back
   Wheel,     // the wheel of fortune spins: any key stops it
   Duel,      // the bell duel: a click on a bell for the ticket on turn
@@ -89,11 +89,11 @@ struct AbsoluteState {
 };
 
 struct ShowState {
-  Mode mode = Mode::Start;
+  Mode mode = Mode::Titles;
   int tickets = 0;                         // tickets in play
   uint16_t pace_ms = 1000;                 // the wait between draws
-  std::optional<uint32_t> wait_ends_at;    // Running: the clock time at which the wait ends
-  uint8_t ticket_shown = 0;                // Ticket: which ticket
+  std::optional<uint32_t> wait_ends_at;    // a wait running: the clock time at which it ends
+  uint8_t ticket_shown = 0;                // Paused: the ticket shown over the drum, or 0
   std::vector<uint8_t> called;             // the numbers drawn, in order
   std::array<FigureState, kFigures> figures;
   std::vector<TicketState> money;          // [0] is ticket 1

@@ -5,7 +5,10 @@
 
 #include "base/globals.h"
 #include "bonus/absolutni_vitez.h"
+#include "draw/tah.h"
 #include "facts/show_facts.h"
+#include "figures/detektory.h"
+#include "platform/host/host_base.h"
 
 namespace tahlos {
 
@@ -13,6 +16,13 @@ namespace {
 
 constexpr uint8_t kCtrlQ = 17;
 constexpr int kLeft = 1, kRight = 2;  // the buttons alone, as the wait tests them
+
+// A wait's step is a mouse poll and a 10 ms delay; a wait of L ms takes
+// L / 10 steps, rounded up, and at least one.
+constexpr uint64_t kStepUs = facts::kWaitStepMs * 1000ull + HostBase::kPollCostNs / 1000;
+uint64_t StepsOf(uint32_t length) {
+  return std::max<uint64_t>(1, (length + facts::kWaitStepMs - 1) / facts::kWaitStepMs);
+}
 
 // The cue's name within the cue folder; empty for a path outside it.
 std::string_view CueName(std::string_view path) {
@@ -68,6 +78,12 @@ void StateModel::ReadGame() {
     if (!game_started_ && (in_drum == 100 || taken_up)) game_started_ = true;
     if (taken_up) round_over_ = Probiha;
     if (game_started_) CatchUpDraws();
+    // Taken up at the pause after a draw: its round is over, and the pause
+    // is a stop and then a wait of the pace, as after a figure.
+    if (taken_up) {
+      round_draw_ = state_.draws();
+      taken_up_pause_ = !Bingo;
+    }
   }
   BeginRound();
   ReadAwards();
@@ -125,10 +141,14 @@ void StateModel::NewDraw(uint8_t number) {
 void StateModel::BeginRound() {
   if (round_over_ && *round_over_ != Probiha) round_over_.reset();
   if (round_over_) return;
-  if (Probiha == Faze::KoloStesti && !state_.wheel) state_.wheel = WheelState{};
+  if (Probiha == Faze::KoloStesti && !state_.wheel) {
+    state_.wheel = WheelState{};
+    round_draw_ = state_.draws();
+  }
   if (Probiha == Faze::Zvonkohra && !state_.duel) {
     state_.duel = DuelState{};
     state_.duel->bells = PocetZvonku;
+    round_draw_ = state_.draws();
   }
   if (Probiha == Faze::AbsolutniVitez && !state_.absolute) state_.absolute = AbsoluteState{};
 }
@@ -199,22 +219,99 @@ uint32_t StateModel::WaitLength() const {
 }
 
 void StateModel::BeginWait() {
-  wait_ = Wait::Polling;
+  wait_ = Wait::Starting;
   wait_length_ = WaitLength();
   next_wait_ = 0;
   counted_ = 0;
   ending_wait_ = false;
+  // After a figure's award the draw's last wait is a stop, followed by a
+  // wait of the pace (PockejPoTahu, which clears the award's mark first);
+  // the waits of a die or a wheel before it come while the mark stands.
+  chained_ = !Cekani && state_.draws() != chained_draw_ && (taken_up_pause_ || FigureWonInThisDraw());
+  if (chained_) chained_draw_ = state_.draws();
+  taken_up_pause_ = false;
 }
 
-void StateModel::StartRunning(uint32_t ms) {
-  wait_ = Wait::Running;
-  const uint32_t before = counted_ - facts::kWaitStepMs;
-  state_.wait_ends_at = ms + (wait_length_ > before ? wait_length_ - before : 0);
+bool StateModel::FigureWonInThisDraw() const {
+  for (int k = 0; k < kFigures; ++k)
+    if (*kFigureFlags[k] && FigureWonInDraw[k + 1] == state_.draws()) return true;
+  return false;
+}
+
+// A right press ends the wait and the show goes on, unless a wait of the
+// pace follows the one it ends.
+bool StateModel::WaitRuns() const { return wait_ == Wait::Counting && (!ending_wait_ || chained_); }
+
+uint64_t StateModel::StepsLeft() const {
+  const uint64_t done = counted_ / facts::kWaitStepMs;
+  const uint64_t all = StepsOf(wait_length_);
+  return all > done ? all - done : 0;
+}
+
+uint32_t StateModel::ChainedUs() const { return chained_ ? static_cast<uint32_t>(StepsOf(DelayTime) * kStepUs) : 0; }
+
+// The clock when the wait ends, if its last steps begin with a delay at ms.
+uint32_t StateModel::EndsAt(uint32_t ms, uint64_t steps) const {
+  const uint64_t us = ms * 1000ull + facts::kWaitStepMs * 1000ull + (steps - 1) * kStepUs + ChainedUs();
+  return static_cast<uint32_t>(us / 1000);
+}
+
+// One step's delay begins: the wait ends after it (its time is up, or a
+// right press), or its running is seen from its first step on.
+void StateModel::StepOfWait(uint32_t ms) {
+  counted_ += facts::kWaitStepMs;
+  if (ending_wait_ || counted_ >= wait_length_) {
+    if (!chained_) return LeaveWait();
+    // The stop is over: the wait of the pace runs on at once.
+    state_.wait_ends_at = EndsAt(ms, 1);
+    chained_ = false;
+    wait_ = Wait::Counting;
+    wait_length_ = DelayTime;
+    counted_ = 0;
+    ending_wait_ = false;
+    return;
+  }
+  if (wait_ != Wait::Starting) return;
+  wait_ = Wait::Counting;
+  state_.wait_ends_at = EndsAt(ms, StepsLeft() + 1);
+}
+
+// A button ends the pause: a right one ends the wait (once released, after
+// a step); any other lets the wait go on from where it stood.
+void StateModel::EndPause() {
+  const int buttons = pause_buttons_;
+  pause_buttons_ = 0;
+  if (buttons != kRight) {
+    wait_ = Wait::Resuming;
+    return;
+  }
+  EndWhenReleased();
+}
+
+// A right press ends the wait with the step after its release: until the
+// release is seen, its end is not known.
+void StateModel::EndWhenReleased() {
+  wait_ = Wait::Counting;
+  ending_wait_ = true;
+  state_.wait_ends_at.reset();
+}
+
+// The poll after the step that followed the pause: a left button still (or
+// again) down stops the show once more.
+void StateModel::GoOnAfterPause(uint32_t ms, int buttons) {
+  if (buttons == kLeft) {
+    wait_ = Wait::Paused;
+    pause_buttons_ = buttons;
+    return;
+  }
+  if (buttons == kRight) return EndWhenReleased();
+  wait_ = Wait::Counting;
+  state_.wait_ends_at = EndsAt(ms, StepsLeft());
 }
 
 void StateModel::MousePolled(uint32_t ms, const MouseState& mouse) {
   ReadGame();
-  last_was_poll_ = true;
+  step_due_ = true;
   if (state_.duel && state_.duel->winner == 0) {
     DuelState& d = *state_.duel;
     if (mouse.buttons == 0) {
@@ -224,37 +321,49 @@ void StateModel::MousePolled(uint32_t ms, const MouseState& mouse) {
     return Update(ms);
   }
   if (wait_ == Wait::None) BeginWait();
-  if (wait_ == Wait::Paused) {
-    // A button ends the pause once the pause's loop has seen it (its key
-    // test follows); a left button held from before is only waited out.
-    pause_buttons_ = mouse.buttons;
-  } else if (mouse.buttons == kLeft) {
-    wait_ = Wait::Paused;
-    pause_buttons_ = mouse.buttons;
-  } else if (mouse.buttons == kRight) {
-    ending_wait_ = true;
+  switch (wait_) {
+    case Wait::Paused:
+      // A button ends the pause once the pause's loop has seen it (its key
+      // test follows); a left button held from before is only waited out.
+      pause_buttons_ = mouse.buttons;
+      break;
+    case Wait::Resuming: GoOnAfterPause(ms, mouse.buttons); break;
+    case Wait::Starting:
+    case Wait::Counting:
+      if (mouse.buttons == kLeft) {
+        wait_ = Wait::Paused;
+        pause_buttons_ = mouse.buttons;
+      } else if (mouse.buttons == kRight) {
+        if (!ending_wait_ && wait_ == Wait::Counting) EndWhenReleased();
+        ending_wait_ = true;
+      } else if (ending_wait_ && wait_ == Wait::Counting && !state_.wait_ends_at) {
+        state_.wait_ends_at = EndsAt(ms, 1);  // released: the last step follows
+      }
+      break;
+    default: break;
   }
+  step_due_ = true;
   Update(ms);
 }
 
 void StateModel::KeyTested(uint32_t ms, bool /*waiting*/) {
   ReadGame();
-  last_was_poll_ = false;
+  step_due_ = false;
   if (state_.wheel && !state_.wheel->done) return Update(ms);
   if (wait_ == Wait::None) BeginWait();
   if (wait_ == Wait::Paused && pause_buttons_ != 0) {
-    wait_ = Wait::Polling;
-    ending_wait_ = pause_buttons_ == kRight;
-    pause_buttons_ = 0;
-  } else if (wait_ == Wait::Polling || wait_ == Wait::Running) {
+    EndPause();
+  } else if (wait_ == Wait::Starting || wait_ == Wait::Counting) {
     wait_ = Wait::Paused;
   }
+  // A pause left with any but the right button goes on to the wait's step.
+  step_due_ = wait_ == Wait::Resuming;
   Update(ms);
 }
 
 void StateModel::KeyRead(uint32_t ms, uint8_t code) {
   ReadGame();
-  last_was_poll_ = false;
+  step_due_ = false;
   if (state_.wheel && !state_.wheel->done) {
     if (wheel_stepped_ && state_.wheel->spin == WheelState::Spin::Spinning) state_.wheel->spin = WheelState::Spin::Slowing;
     return Update(ms);
@@ -287,21 +396,16 @@ void StateModel::KeyRead(uint32_t ms, uint8_t code) {
 
 void StateModel::Delaying(uint32_t ms, uint32_t delay_ms) {
   ReadGame();
-  const bool after_poll = last_was_poll_;
-  last_was_poll_ = false;
+  const bool step = step_due_ && delay_ms == facts::kWaitStepMs && wait_ != Wait::None;
+  step_due_ = false;
   if (state_.wheel && !state_.wheel->done) {
     WheelState& w = *state_.wheel;
     if (delay_ms == facts::kWheelStepMs) wheel_stepped_ = true;
     if (delay_ms == facts::kWheelBlinkMs && w.spin == WheelState::Spin::Slowing) w.spin = WheelState::Spin::Stopped;
     return Update(ms);
   }
-  if (delay_ms == facts::kWaitStepMs && after_poll && wait_ != Wait::None) {
-    counted_ += facts::kWaitStepMs;
-    if (ending_wait_ || counted_ >= wait_length_) {
-      LeaveWait();
-    } else if (wait_ != Wait::Running) {
-      StartRunning(ms);
-    }
+  if (step) {
+    StepOfWait(ms);
     return Update(ms);
   }
   LeaveWait();
@@ -312,7 +416,7 @@ void StateModel::Delaying(uint32_t ms, uint32_t delay_ms) {
 
 void StateModel::Cued(uint32_t ms, std::string_view path) {
   ReadGame();
-  last_was_poll_ = false;
+  step_due_ = false;
   LeaveWait();
   Heard(CueName(path));
   Update(ms);
@@ -392,27 +496,79 @@ void StateModel::AbsoluteCue(std::string_view name) {
 // --- what it all says
 
 Mode StateModel::CurrentMode() const {
-  if (!in_graphics_()) return Mode::Start;
   if (Probiha == Faze::KonecneTitulky) return Mode::Credits;
   switch (wait_) {
-    case Wait::Ticket: return Mode::Ticket;
     case Wait::Quit: return Mode::Quit;
-    case Wait::Paused: return Mode::Paused;
+    case Wait::Paused:
+    case Wait::Resuming:
+    case Wait::Ticket: return Mode::Paused;
+    // A wait's first poll: whether it pauses or runs is seen next.
+    case Wait::Starting: return state_.mode;
     default: break;
   }
   if (!game_started_) return Mode::Titles;
-  if (wait_ == Wait::Running) return Mode::Running;
+  if (WaitRuns()) return Mode::Running;
   if (state_.duel && state_.duel->winner == 0) return Mode::Duel;
   if (state_.wheel && !state_.wheel->done) return Mode::Wheel;
   if (state_.absolute) return Mode::Absolute;
   return Mode::Draw;
 }
 
+// --- beside the state: what the operator's console shows
+
+NextStep StateModel::NextStepOfShow() const {
+  using Kind = NextStep::Kind;
+  if (!game_started_) return {};
+  auto round = [](uint16_t draw) -> NextStep {
+    switch (RoundOfDraw(draw)) {
+      case Faze::KoloStesti: return {Kind::Wheel, draw};
+      case Faze::Zvonkohra: return {Kind::Duel, draw};
+      default: return {Kind::Draw, draw};
+    }
+  };
+  const uint16_t draws = state_.draws();
+  // The round of this draw comes after its figures (and their waits).
+  if (draws > 0 && round_draw_ != draws && round(draws).kind != Kind::Draw) return round(draws);
+  if (Bingo) return {state_.absolute ? Kind::Credits : Kind::Absolute, 0};
+  if (NeprazdnePismeno(1) == 0) return {Kind::Credits, 0};
+  return round(static_cast<uint16_t>(draws + 1));
+}
+
+void StateModel::ReadConsole(uint32_t ms) {
+  if (!console_.show_began_at) console_.show_began_at = ms;
+  const bool paused = wait_ == Wait::Paused || wait_ == Wait::Resuming || wait_ == Wait::Ticket || wait_ == Wait::Quit;
+  console_.paused_wait_left.reset();
+  if (paused && StepsLeft() > 0)
+    console_.paused_wait_left = static_cast<uint32_t>((facts::kWaitStepMs * 1000ull + (StepsLeft() - 1) * kStepUs + ChainedUs()) / 1000);
+  // The marks change only with a draw: counted again then (a pause polls often).
+  if (counted_at_draws_ != state_.draws() || counted_bingo_ != Bingo) {
+    counted_at_draws_ = state_.draws();
+    counted_bingo_ = Bingo;
+    console_.waiting_for_full_card = game_started_ && !Bingo ? PocetCekajicichNaBingo() : 0;
+  }
+  console_.shown.reset();
+  if (state_.ticket_shown >= 1 && state_.ticket_shown <= PocetLosu) {
+    TicketGrid grid;
+    for (int L = 0; L < 5; ++L) {
+      for (int r = 0; r < 5; ++r) {
+        const int v = Losy[state_.ticket_shown][L + 1][r + 1];
+        grid.number[L][r] = static_cast<uint8_t>(v % Pricti);
+        grid.called[L][r] = v > Pricti;
+      }
+    }
+    console_.shown = grid;
+  }
+  console_.next = NextStepOfShow();
+}
+
 void StateModel::Update(uint32_t ms) {
+  // Text mode (the ticket tools) is not the show's: nothing is said of it.
+  if (!in_graphics_()) return;
   state_.mode = CurrentMode();
-  if (state_.mode != Mode::Running) state_.wait_ends_at.reset();
-  if (state_.mode != Mode::Ticket) state_.ticket_shown = 0;
-  if (state_ == published_) return;
+  if (!WaitRuns()) state_.wait_ends_at.reset();
+  if (wait_ != Wait::Ticket) state_.ticket_shown = 0;
+  ReadConsole(ms);
+  if (published_ && state_ == *published_) return;
   published_ = state_;
   for (auto& listener : listeners_) listener(ms, state_);
 }

@@ -2,20 +2,14 @@
 // input when the printout ends and has finished before the show begins, so
 // the pages come out before the titles and a failing printer stops the
 // program before graphics. Through a command, and through a CUPS queue.
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "private_cups.h"
 #include "support/subprocess.h"
 
 namespace tahlos {
@@ -100,93 +94,13 @@ TEST(PrintJob, TheDefaultPrinterIsPlainLp) {
   EXPECT_EQ(Count(notes, ",\r\n"), 10u) << "five rows of two tickets: " << notes;
 }
 
-// A CUPS scheduler of the test's own, listening on a socket in its folder,
-// with one raw queue "tahlos" whose backend copies each job into jobs/.
-class PrivateCups {
- public:
-  explicit PrivateCups(const std::string& dir) : dir_(dir) {}
-  ~PrivateCups() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-
-  // Says why not, or "" once the queue takes jobs.
-  std::string Start() {
-    const std::string cupsd = "/usr/sbin/cupsd";
-    if (::access(cupsd.c_str(), X_OK) != 0) return "no " + cupsd;
-    Prepare();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl(cupsd.c_str(), "cupsd", "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s",
-              (dir_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return "cupsd ended at start: " + ReadWholeFile(dir_ + "/log/error_log");
-      }
-      const RunResult added = Client("/usr/sbin/lpadmin", {"-p", "tahlos", "-E", "-v", "copy:" + Jobs()});
-      if (added.status == 0) return "";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "cupsd did not answer within 20 s: " + ReadWholeFile(dir_ + "/log/error_log");
-  }
-
-  std::string Socket() const { return dir_ + "/cups.sock"; }
-  std::string Jobs() const { return dir_ + "/jobs"; }
-
- private:
-  RunResult Client(const std::string& program, std::vector<std::string> args) const {
-    RunOptions o;
-    o.args = std::move(args);
-    o.env = {{"CUPS_SERVER", Socket()}};
-    return test::RunProgram(program, o);
-  }
-
-  // The backend runs as the scheduler's user for jobs: the folders it
-  // passes through are open to all.
-  void Prepare() {
-    for (const char* sub : {"bin/backend", "spool", "tmp", "cache", "state", "log", "jobs"})
-      fs::create_directories(dir_ + "/" + sub);
-    const fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(fs::path(dir_).parent_path(), open_to_all);
-    fs::permissions(dir_, open_to_all);
-    fs::permissions(Jobs(), fs::perms::all);
-    fs::copy_file(std::string(TAHLOS_SOURCE_DIR) + "/tests/entry/cups/copy-backend", dir_ + "/bin/backend/copy");
-    fs::permissions(dir_ + "/bin/backend/copy", open_to_all);
-    fs::create_directory_symlink("/usr/lib/cups/daemon", dir_ + "/bin/daemon");
-    test::WriteWholeFile(dir_ + "/cupsd.conf", "Listen " + Socket() +
-                                                   "\nLogLevel warn\n<Location />\nOrder allow,deny\nAllow all\n"
-                                                   "</Location>\n<Location /admin>\nOrder allow,deny\n"
-                                                   "Allow all\n</Location>\n");
-    std::string files;
-    const std::pair<const char*, std::string> entries[] = {
-        {"ServerRoot", dir_},           {"RequestRoot", dir_ + "/spool"}, {"TempDir", dir_ + "/tmp"},
-        {"CacheDir", dir_ + "/cache"},  {"StateDir", dir_ + "/state"},    {"ServerBin", dir_ + "/bin"},
-        {"DataDir", "/usr/share/cups"}, {"ErrorLog", dir_ + "/log/error_log"},
-        {"AccessLog", dir_ + "/log/access_log"}, {"PageLog", dir_ + "/log/page_log"},
-    };
-    for (const auto& [key, value] : entries) files += std::string(key) + " " + value + "\n";
-    test::WriteWholeFile(dir_ + "/cups-files.conf", files);
-  }
-
-  std::string dir_;
-  pid_t pid_ = -1;
-};
-
 // The printer command hands the printout to the queue and waits until the
 // backend has the whole job; the show may only begin after that.
 TEST(PrintJob, ThroughACupsQueueTheJobIsCompleteBeforeTheFirstCue) {
   const std::string dir = test::MakeTempDir();
-  PrivateCups cups(dir + "/cups");
-  if (const std::string why = cups.Start(); !why.empty()) GTEST_SKIP() << "no CUPS scheduler here: " << why;
+  test::PrivateCups cups(dir + "/cups");
+  if (const std::string why = cups.Start("tahlos", {"-v", "copy:" + cups.Jobs()}); !why.empty())
+    GTEST_SKIP() << "no CUPS scheduler here: " << why;
   const std::string printer =
       "|lp -d tahlos -o raw > /dev/null && until ls " + cups.Jobs() +
       "/job-* > /dev/null 2>&1; do sleep 0.02; done; if [ -s cues.txt ]; then echo after; else echo before; fi > ended";

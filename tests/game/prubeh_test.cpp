@@ -140,6 +140,13 @@ struct RozvrhCase {
   friend std::ostream& operator<<(std::ostream& o, const RozvrhCase& k) { return o << k.jmeno; }
 };
 
+// The figures of draw poc (letter pismeno), the waiting count kept in cekbin.
+void Figury(uint16_t poc, uint8_t pismeno, uint8_t& cekbin) {
+  StavPrubehu p{.Poc = poc, .Pismeno = pismeno, .CekBinOld = cekbin};
+  ZjistiFigury(p);
+  cekbin = p.CekBinOld;
+}
+
 class Rozvrh : public ::testing::TestWithParam<RozvrhCase> {};
 
 TEST_P(Rozvrh, RunsEachDetectorOnlyFromItsDraw) {
@@ -152,7 +159,7 @@ TEST_P(Rozvrh, RunsEachDetectorOnlyFromItsDraw) {
   for (auto& m : MaxRand) m = 10;
   RohyByly = k.rohy_uz;
   uint8_t cekbin = 0;
-  ZjistiFigury(k.poc, k.pismeno, cekbin);
+  Figury(k.poc, k.pismeno, cekbin);
   EXPECT_EQ(FigureCues(show.cues()), k.figures);
 }
 
@@ -200,9 +207,9 @@ TEST(RozvrhOnce, AWonFigureIsNotPaidAgain) {
   Losy[1] = Obrazek(RadaObr, 1);
   Losy[2] = test::PlatnyLos(2);
   uint8_t cekbin = 0;
-  ZjistiFigury(6, 2, cekbin);
+  Figury(6, 2, cekbin);
   Losy[2] = Obrazek(RadaObr, 2);  // a later line is too late
-  ZjistiFigury(7, 2, cekbin);
+  Figury(7, 2, cekbin);
   EXPECT_EQ(FigureCues(show.cues()), Cues({"1LINIE.WAV"}));
   EXPECT_EQ(Score[1], 200000);
   EXPECT_EQ(Score[2], 0);
@@ -217,25 +224,25 @@ TEST(WaitingCount, CountIsShownAndAnnouncedOnlyWhenItChanges) {
   RohyByly = Linie1 = Linie2 = Sloupec = Cen_Kriz = Dia_Kriz = Mozaika = true;
   uint8_t cekbin = 0;
 
-  ZjistiFigury(25, 2, cekbin);  // too early to count
+  Figury(25, 2, cekbin);  // too early to count
   EXPECT_EQ(cekbin, 0);
   EXPECT_TRUE(show.cues().empty());
 
-  ZjistiFigury(26, 2, cekbin);
+  Figury(26, 2, cekbin);
   EXPECT_EQ(cekbin, 1);
   EXPECT_EQ(show.cues(), Cues({"cekajici.wav"}));
 
-  ZjistiFigury(27, 2, cekbin);  // unchanged: nothing shown or played
+  Figury(27, 2, cekbin);  // unchanged: nothing shown or played
   EXPECT_EQ(show.cues(), Cues({"cekajici.wav"}));
 
   Losy[2] = Obrazek(".XXXX XXXXX XXXXX XXXXX XXXXX", 2);
-  ZjistiFigury(28, 2, cekbin);
+  Figury(28, 2, cekbin);
   EXPECT_EQ(cekbin, 2);
   EXPECT_EQ(show.cues(), Cues({"cekajici.wav", "cekajici.wav"}));
 
   // Ticket 1 completes: the full card is paid, the count drops to 1 and shows 0, unannounced.
   Losy[1] = Obrazek(test::Plny, 1);
-  ZjistiFigury(29, 2, cekbin);
+  Figury(29, 2, cekbin);
   EXPECT_TRUE(Bingo);
   EXPECT_EQ(cekbin, 1);
   const auto cues = show.cues();
@@ -256,7 +263,7 @@ TEST(Bonus, BellDuelOnEveryTwentiethDrawWheelOnTheOtherFifths) {
     PocetLosu = 4;
     for (int t = 1; t <= 4; ++t) Losy[t] = test::PlatnyLos(t);
     PripravHru();
-    BonusovaKola(k.poc, 47);
+    BonusovaKola({.Poc = k.poc, .Cislo = 47});
     const auto cues = show.cues();
     if (k.expected == nullptr) {
       EXPECT_TRUE(cues.empty()) << k.poc;

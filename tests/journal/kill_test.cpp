@@ -30,11 +30,11 @@ void SleepUs(int64_t us) {
 }
 
 // The cues a show taken up from journal z (none: a new show) must name
-// first: the whole show's from the next draw up to its next bonus round.
+// first: the whole show's from the journaled stop on, up to its next bonus
+// round.
 std::vector<std::string> Expected(const std::vector<Cue>& whole, const std::optional<journal::Record>& z) {
   if (!z) return Paths(whole, 0, whole.size());
-  if (z->game.Bingo) return Paths(whole, FindCue(whole, 0, "\\sndkonec.WAV"), whole.size());
-  const size_t from = NthLetterCue(whole, static_cast<int>(z->Draws()) + 1);
+  const size_t from = ResumedFrom(whole, *z);
   size_t to = from;
   while (to < whole.size() && !IsBonusCue(whole[to].path)) ++to;
   return Paths(whole, from, to);

@@ -12,8 +12,9 @@
 namespace tahlos::journal {
 namespace {
 
-// One ticket in play after one draw: a record the reader accepts.
-Record OneDrawIn() {
+// One ticket in play after n draws (1..5: B1..Bn, all on its column B): a
+// record the reader accepts.
+Record DrawsIn(int n) {
   Record r;
   GameState& g = r.game;
   g.PocetLosu = 1;
@@ -23,17 +24,22 @@ Record OneDrawIn() {
     g.MaxRand[L] = MaxCislo;
     for (int i = 1; i <= MaxCislo; ++i) g.Pole[L][i] = static_cast<uint8_t>((L - 1) * MaxCislo + i);
   }
-  // Ball 1 (B1) is out of the drum and on the board.
-  for (int i = 1; i < MaxCislo; ++i) g.Pole[1][i] = g.Pole[1][i + 1];
-  g.MaxRand[1] = MaxCislo - 1;
-  g.Losy[1][1][1] = static_cast<uint8_t>(1 + Pricti);
-  g.BoardBalls[1] = 1;
+  // Balls 1..n (B1..Bn) are out of the drum and on the board.
+  for (int i = 1; i <= MaxCislo - n; ++i) g.Pole[1][i] = static_cast<uint8_t>(i + n);
+  for (int i = MaxCislo - n + 1; i <= MaxCislo; ++i) g.Pole[1][i] = 0;
+  g.MaxRand[1] = static_cast<uint8_t>(MaxCislo - n);
+  for (int i = 1; i <= n; ++i) {
+    g.Losy[1][1][i] = static_cast<uint8_t>(i + Pricti);
+    g.BoardBalls[i] = static_cast<uint8_t>(i);
+  }
   g.KS = 1;
   g.RandomKS[1] = 1;
   g.WaitingShown = {0};
   r.generator = GeneratorText(GeneratorCopy());
   return r;
 }
+
+Record OneDrawIn() { return DrawsIn(1); }
 
 template <typename T>
 struct IsVector : std::false_type {};
@@ -119,7 +125,7 @@ TEST(Record, ContentsThatDoNotFitTogetherAreRefused) {
        }},
       {"a die's face paid in no draw", [](GameState& g) { g.KostkaHozeno[1].set(3); }},
       {"a face past six", [](GameState& g) { g.KostkaHozeno[1].set(7); }},
-      {"a negative amount", [](GameState& g) { g.Score[1] = -5; }},
+      {"a negative starting credit", [](GameState& g) { g.StartingCredit[1] = -5; }},
       {"a pace the keys cannot set", [](GameState& g) { g.DelayTime = 1001; }},
       {"more waiting counts than draws", [](GameState& g) { g.WaitingShown = {0, 0, 0}; }},
       {"more strip cells than winners",
@@ -136,6 +142,53 @@ TEST(Record, ContentsThatDoNotFitTogetherAreRefused) {
     EXPECT_FALSE(Decode(Encode(spoiled), defect, why).has_value());
     EXPECT_EQ(defect, Defect::Damaged);
     EXPECT_EQ(why, "corrupt (its contents do not fit together)");
+  }
+}
+
+// Money below 0 is a show's own: a bell duel won with more tries than its
+// bells are worth takes money away.
+TEST(Record, ATicketInDebtComesBack) {
+  Record r = OneDrawIn();
+  r.game.Score[1] = -25000;
+  Defect defect = Defect::None;
+  std::string why;
+  const std::optional<Record> back = Decode(Encode(r), defect, why);
+  ASSERT_TRUE(back.has_value()) << why;
+  EXPECT_EQ(back->game.Score[1], -25000);
+}
+
+// A stop inside a draw comes back only with the round that ends there.
+TEST(Record, AStopInsideADrawNeedsItsRound) {
+  struct Case {
+    const char* what;
+    int draws;
+    Zastavka stop;
+    int face_paid;  // in the last draw, to ticket 1 (0: none)
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the pause after a draw", 1, Zastavka::PoTahu, 0, true},
+      {"a die's stop in the draw that paid it", 3, Zastavka::PoKostce, 4, true},
+      {"a die's stop in a draw that paid none", 3, Zastavka::PoKostce, 0, false},
+      {"a wheel's stop on a fifth draw", 5, Zastavka::PoKole, 0, true},
+      {"a wheel's stop on another draw", 4, Zastavka::PoKole, 0, false},
+      {"a stop of no kind", 1, static_cast<Zastavka>(3), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record r = DrawsIn(c.draws);
+    r.zastavka = c.stop;
+    if (c.face_paid != 0) {
+      r.game.KostkaHozeno[1].set(static_cast<size_t>(c.face_paid));
+      r.game.FaceWonInDraw[1][c.face_paid] = static_cast<uint16_t>(c.draws);
+    }
+    Defect defect = Defect::None;
+    std::string why;
+    const std::optional<Record> back = Decode(Encode(r), defect, why);
+    ASSERT_EQ(back.has_value(), c.kept) << why;
+    if (back) {
+      EXPECT_EQ(*back, r);
+    }
   }
 }
 

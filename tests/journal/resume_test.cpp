@@ -7,35 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/record/png.h"
 #include "show_run.h"
 
 namespace tahlos::test {
 namespace {
-
-// The STOP sign and what it clears when it goes.
-bool UnderStopSign(int x, int y) { return x >= 62 && x <= 138 && y >= 382 && y <= 458; }
-
-// Pixels that differ outside the STOP sign, as "(x, y)" of the first few.
-std::string Differences(const std::string& a_path, const std::string& b_path) {
-  PalettedImage a, b;
-  std::string why;
-  if (!ReadPng(a_path, &a, &why)) return "cannot read " + a_path + ": " + why;
-  if (!ReadPng(b_path, &b, &why)) return "cannot read " + b_path + ": " + why;
-  if (a.width != b.width || a.height != b.height) return "sizes differ";
-  for (size_t i = 0; i < a.palette.size() && i < b.palette.size(); ++i)
-    if (a.palette[i].r != b.palette[i].r || a.palette[i].g != b.palette[i].g || a.palette[i].b != b.palette[i].b)
-      return "palettes differ";
-  int count = 0;
-  std::string first;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      const size_t i = static_cast<size_t>(y * a.width + x);
-      if (UnderStopSign(x, y) || a.pixels[i] == b.pixels[i]) continue;
-      if (++count <= 8) first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    }
-  return count == 0 ? "" : std::to_string(count) + " pixels differ:" + first;
-}
 
 struct Case {
   uint64_t seed;
@@ -86,7 +61,7 @@ TEST_P(Resume, TheScreenAndTheDrawsGoOnAsIfNeverStopped) {
     const RunResult p = RunShow(paused);
     ASSERT_EQ(p.status, 3) << p.err;
     EXPECT_TRUE(ReadCues(run_dir + "/cues.txt").empty()) << "no titles, no draw while paused";
-    EXPECT_EQ(Differences(reference.dir + "/shots/exit.png", run_dir + "/shots/exit.png"), "");
+    EXPECT_EQ(PixelsDiffer(reference.dir + "/shots/exit.png", run_dir + "/shots/exit.png", UnderStopSign), "");
     EXPECT_EQ(ReadWholeFile(JournalPath(run_dir)), journal);
 
     // Taken up with the operator: the draws go on as the whole show's did.

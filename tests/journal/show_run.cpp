@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/record/png.h"
+
 namespace tahlos::test {
 
 std::string NewShowDir(int tickets) {
@@ -112,6 +114,19 @@ size_t FindCue(const std::vector<Cue>& cues, size_t from, const std::string& nam
   return cues.size();
 }
 
+size_t DiceAwardEnd(const std::vector<Cue>& cues, size_t dice) {
+  size_t j = dice + 1;
+  while (j + 4 < cues.size() && cues[j].path.ends_with("\\sndLOSCISLO.WAV")) j += 5;
+  return j - 1;
+}
+
+size_t ResumedFrom(const std::vector<Cue>& whole, const journal::Record& z) {
+  if (z.game.Bingo && z.zastavka == Zastavka::PoTahu) return FindCue(whole, 0, "\\sndkonec.WAV");
+  if (z.zastavka != Zastavka::PoKostce) return NthLetterCue(whole, static_cast<int>(z.Draws()) + 1);
+  const size_t dice = FindCue(whole, NthLetterCue(whole, static_cast<int>(z.Draws())), "\\sndKOSTKA.WAV");
+  return DiceAwardEnd(whole, dice) + 1;
+}
+
 size_t CueAfterDraw(const std::vector<Cue>& cues, int after) {
   return after == 0 ? FindCue(cues, 0, "\\sndkonec.WAV") : NthLetterCue(cues, after + 1);
 }
@@ -130,6 +145,29 @@ std::vector<std::string> Paths(const std::vector<Cue>& cues, size_t from, size_t
   std::vector<std::string> paths;
   for (size_t i = from; i < to && i < cues.size(); ++i) paths.push_back(cues[i].path);
   return paths;
+}
+
+bool UnderStopSign(int x, int y) { return x >= 62 && x <= 138 && y >= 382 && y <= 458; }
+
+std::string PixelsDiffer(const std::string& a_path, const std::string& b_path,
+                         const std::function<bool(int, int)>& ignored) {
+  PalettedImage a, b;
+  std::string why;
+  if (!ReadPng(a_path, &a, &why)) return "cannot read " + a_path + ": " + why;
+  if (!ReadPng(b_path, &b, &why)) return "cannot read " + b_path + ": " + why;
+  if (a.width != b.width || a.height != b.height) return "sizes differ";
+  for (size_t i = 0; i < a.palette.size() && i < b.palette.size(); ++i)
+    if (a.palette[i].r != b.palette[i].r || a.palette[i].g != b.palette[i].g || a.palette[i].b != b.palette[i].b)
+      return "palettes differ";
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const size_t i = static_cast<size_t>(y * a.width + x);
+      if (ignored(x, y) || a.pixels[i] == b.pixels[i]) continue;
+      if (++count <= 8) first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  return count == 0 ? "" : std::to_string(count) + " pixels differ:" + first;
 }
 
 std::vector<std::string> FilesStarting(const std::string& dir, const std::string& prefix) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,16 @@ size_t NthLetterCue(const std::vector<Cue>& cues, int n);
 // The index of the first cue at or after from whose path ends with name.
 size_t FindCue(const std::vector<Cue>& cues, size_t from, const std::string& name);
 
+// A dice award whose cue is cues[dice]: its cue, then per paid ticket
+// "ticket number", the number, "thrown", the face and the applause. The
+// index of the award's last cue (the stop follows it).
+size_t DiceAwardEnd(const std::vector<Cue>& cues, size_t dice);
+
+// The cues a show taken up from journal z names first, as the whole show
+// named them: from the stop z holds on, up to the next bonus round (which
+// seeds the generator from the clock) or to the end after the last draw.
+size_t ResumedFrom(const std::vector<Cue>& whole, const journal::Record& z);
+
 // The cue at which a show is stopped to journal the pause after draw `after`:
 // the next ball's letter (the credits' first cue for 0, the last draw); the
 // size when the game ended sooner.
@@ -71,6 +82,14 @@ std::string StoppedBefore(const std::vector<Cue>& cues, size_t next, const std::
 
 // Paths only, from..to.
 std::vector<std::string> Paths(const std::vector<Cue>& cues, size_t from, size_t to);
+
+// The STOP sign and what it clears when it goes.
+bool UnderStopSign(int x, int y);
+
+// Pixels of two screenshots that differ where ignored(x, y) is false, as a
+// count and "(x, y)" of the first few; "" when none.
+std::string PixelsDiffer(const std::string& a_path, const std::string& b_path,
+                         const std::function<bool(int, int)>& ignored);
 
 // Files in dir whose names start with prefix.
 std::vector<std::string> FilesStarting(const std::string& dir, const std::string& prefix);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "presenter/notices.h"
 #include "presenter/operator_window.h"
 
 namespace tahlos {
@@ -66,6 +67,36 @@ ShowState Absolute() {
   return s;
 }
 
+// Paused with ticket 20 over the drum, its numbers all three digits wide
+// where they can be.
+ShowState TicketShown() {
+  ShowState s = Crowded();
+  s.mode = Mode::Paused;
+  s.wait_ends_at.reset();
+  s.ticket_shown = 20;
+  return s;
+}
+
+// The console's side at its widest: a long show, a long paused wait, the
+// longest next step, many tickets one number short, a ticket's grid.
+ConsoleView Busy(bool with_ticket) {
+  ConsoleView c;
+  c.show_began_at = 0;
+  c.paused_wait_left = 65500 * 2;
+  c.waiting_for_full_card = 20;
+  c.next = {NextStep::Kind::Wheel, 95};
+  if (with_ticket) {
+    TicketGrid g;
+    for (int L = 0; L < 5; ++L)
+      for (int r = 0; r < 5; ++r) {
+        g.number[L][r] = static_cast<uint8_t>(L * 20 + 16 + r);
+        g.called[L][r] = (L + r) % 2 == 0;
+      }
+    c.shown = g;
+  }
+  return c;
+}
+
 TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
   struct Size {
     int w, h;
@@ -73,8 +104,17 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
   struct Moment {
     const char* what;
     ShowState state;
+    ConsoleView console;
   };
-  const Moment moments[] = {{"wheel", Crowded()}, {"duel", Duel()}, {"absolute winner", Absolute()}};
+  const Moment moments[] = {{"wheel", Crowded(), Busy(false)},
+                            {"duel", Duel(), Busy(false)},
+                            {"absolute winner", Absolute(), Busy(false)},
+                            {"ticket shown", TicketShown(), Busy(true)}};
+  // The longest notices the web server and the broker give.
+  const std::string web = "Players: http://192.168.100.200:65535/ http://172.16.254.254:65535/";
+  const std::string broker = "MQTT: broker mqtt://broker.hall.example:1883 lost, trying again";
+  SideNotices().Set("web", web);
+  SideNotices().Set("broker", broker);
   for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1280, 800}, Size{1920, 1080}}) {
     for (const Lang lang : {Lang::Cs, Lang::En}) {
       for (const Moment& m : moments) {
@@ -82,8 +122,12 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
                      m.what);
         std::vector<TextBox> boxes;
         std::string why;
-        ASSERT_TRUE(LayOutOperatorWindow(m.state, lang, size.w, size.h, boxes, why)) << why;
+        // Late in a long show: its clock past ten hours.
+        ASSERT_TRUE(LayOutOperatorWindow(m.state, m.console, lang, size.w, size.h, boxes, why, 36'000'000)) << why;
         ASSERT_GT(boxes.size(), 100u);
+        std::string written;  // a long line may wrap: its words in order
+        for (const TextBox& t : boxes) written += t.text + " ";
+        for (const std::string& notice : {web, broker}) EXPECT_NE(written.find(notice), std::string::npos) << notice;
         for (const TextBox& t : boxes) {
           const TextBox::Box& b = t.box;
           const TextBox::Box& p = t.panel;
@@ -97,6 +141,8 @@ TEST(OperatorWindowLayout, EveryTextFitsItsPanelAtEveryWindowSize) {
       }
     }
   }
+  SideNotices().Clear("web");
+  SideNotices().Clear("broker");
 }
 
 TEST(OperatorWindowLayout, NobodyLeadsWhileNobodyHasWon) {
@@ -104,11 +150,11 @@ TEST(OperatorWindowLayout, NobodyLeadsWhileNobodyHasWon) {
   for (TicketState& t : s.money) t.money = 0;
   std::vector<TextBox> boxes;
   std::string why;
-  ASSERT_TRUE(LayOutOperatorWindow(s, Lang::En, 1280, 800, boxes, why)) << why;
+  ASSERT_TRUE(LayOutOperatorWindow(s, {}, Lang::En, 1280, 800, boxes, why)) << why;
   for (const TextBox& t : boxes) EXPECT_EQ(t.text.find("★"), std::string::npos) << t.text;
   s.money[6].money = 5000;
   boxes.clear();
-  ASSERT_TRUE(LayOutOperatorWindow(s, Lang::En, 1280, 800, boxes, why)) << why;
+  ASSERT_TRUE(LayOutOperatorWindow(s, {}, Lang::En, 1280, 800, boxes, why)) << why;
   int stars = 0;
   for (const TextBox& t : boxes) stars += t.text == "★7" ? 1 : 0;
   EXPECT_EQ(stars, 1);
@@ -117,7 +163,7 @@ TEST(OperatorWindowLayout, NobodyLeadsWhileNobodyHasWon) {
 TEST(OperatorWindowLayout, TheWheelShowsItsMultiplier) {
   std::vector<TextBox> boxes;
   std::string why;
-  ASSERT_TRUE(LayOutOperatorWindow(Crowded(), Lang::En, 1280, 800, boxes, why)) << why;
+  ASSERT_TRUE(LayOutOperatorWindow(Crowded(), {}, Lang::En, 1280, 800, boxes, why)) << why;
   bool shown = false;
   for (const TextBox& t : boxes) shown = shown || t.text == "multiplier ×4";
   EXPECT_TRUE(shown);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/record.h"
 #include "support/subprocess.h"
 
 namespace tahlos {
@@ -628,8 +629,11 @@ TEST(BadInput, FilesOfAGigabyteAreReadOnlyAsFarAsTheyAreUsed) {
   const Folder folder;
   WriteWholeFile(folder.Path("big.bin"), ValidTickets());
   Sparse(folder.Path("big.bin"), kGigabyte);
-  // A journal's header (format 2, 100 bytes of contents), then nothing.
-  WriteWholeFile(folder.Path("big.bin.show"), std::string("TAHLOSJ\n\x02\0\0\0\x64\0\0\0", 16) + std::string(8, '\0'));
+  // A journal's header (this program's format, 100 bytes of contents), then nothing.
+  static_assert(journal::kFormat < 256);
+  std::string header("TAHLOSJ\n\0\0\0\0\x64\0\0\0", 16);
+  header[8] = static_cast<char>(journal::kFormat);
+  WriteWholeFile(folder.Path("big.bin.show"), header + std::string(8, '\0'));
   Sparse(folder.Path("big.bin.show"), kGigabyte);
   const auto run = [&](std::optional<std::string> resume) {
     test::RunOptions o;

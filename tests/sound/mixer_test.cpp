@@ -94,6 +94,10 @@ TEST(Mixer, AnnouncementsAreSpokenWholeOrNotAtAll) {
         {Announce::Ball, 500, true},
         {Announce::Continues, 500, true}},
        {0, 3, 4}},
+      {"a ball's call: its letter, a pause, its number's words",
+       {{Announce::Ball, 0, true}, {Announce::Continues, 0, true}, {Announce::Continues, 0, true},
+        {Announce::Said, 1000, true}},
+       {0, 1, 2, 3}},
       {"a ball begun is said to its end",
        {{Announce::Ball, 0, true}, {Announce::Continues, 0, true}, {Announce::Ball, 100, true}},
        {0, 1, 2}},
@@ -140,7 +144,10 @@ TEST(Mixer, AnnouncementsAreSpokenWholeOrNotAtAll) {
       if (!numbers[i] || !starts.contains(*numbers[i])) continue;
       heard.push_back(static_cast<int>(i));
       const uint64_t start = starts.at(*numbers[i]);
-      EXPECT_EQ(start, std::max<uint64_t>(last_end, c.named[i].at_ms * ms)) << c.what << ", word " << i;
+      // The word after a ball's letter waits the pause after the letter.
+      const bool after_letter = i > 0 && c.named[i].kind == Announce::Continues && c.named[i - 1].kind == Announce::Ball;
+      const uint64_t earliest = last_end + (after_letter ? Mixer::kLetterPauseFrames : 0);
+      EXPECT_EQ(start, std::max<uint64_t>(earliest, c.named[i].at_ms * ms)) << c.what << ", word " << i;
       last_end = start + word;
     }
     EXPECT_EQ(heard, c.heard) << c.what;

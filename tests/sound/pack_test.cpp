@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cue_names.h"
+#include "platform/sound/caller_words.h"
 #include "platform/sound/sound_library.h"
 #include "support/subprocess.h"
 
@@ -57,8 +58,28 @@ Wave PackFile(const std::string& name) {
   return file.empty() ? Wave{} : Read(file);
 }
 
-TEST(SoundPack, EveryCueTheShowCanNameHasSoundInIt) {
+// The caller's own words: the duel's pair, every waiting count, and each
+// letter and ball number said slowly.
+std::vector<std::string> CallersOwnNames() {
+  std::vector<std::string> names = {std::string("snd") + facts::kPlaysPair};
+  for (int n = 1; n <= facts::kMostTickets; ++n) names.push_back("snd" + WaitingCountCue(static_cast<uint8_t>(n)));
   for (const std::string& name : test::AllCueNames()) {
+    const std::string stem = name.substr(3, name.find('.') - 3);
+    const bool letter = stem.size() == 1 && std::string("BINGO").find(stem[0]) != std::string::npos;
+    const bool ball_number = name.ends_with(".WAV") && stem.find_first_not_of("0123456789") == std::string::npos;
+    if (letter || ball_number) names.push_back("snd" + std::string(facts::kSlowPrefix) + name.substr(3));
+  }
+  return names;
+}
+
+std::vector<std::string> EveryPackName() {
+  std::vector<std::string> names = test::AllCueNames();
+  for (std::string& n : CallersOwnNames()) names.push_back(std::move(n));
+  return names;
+}
+
+TEST(SoundPack, EveryCueTheShowCanNameHasSoundInIt) {
+  for (const std::string& name : EveryPackName()) {
     const Wave w = PackFile(name);
     ASSERT_FALSE(w.samples.empty()) << name << " is missing or no WAV";
     EXPECT_EQ(w.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << name;
@@ -69,21 +90,41 @@ TEST(SoundPack, EveryCueTheShowCanNameHasSoundInIt) {
   }
 }
 
+// A ball's call at each speed: its letter, the pause, its number's words (ms).
+double CallMs(char letter, int n, const std::string& prefix) {
+  double ms = PackFile("snd" + prefix + letter + ".WAV").Ms() + facts::kLetterPauseMs;
+  for (const std::string& word : BallNumberCues(static_cast<uint8_t>(n))) ms += PackFile("snd" + prefix + word).Ms();
+  return ms;
+}
+
 // At the starting pace a ball is drawn every 1000 ms plus the 250 ms or so of
-// its rise; its letter and number words must be said by then.
+// its rise; its quick call (whatever the letter) must be said by then. The
+// slow call is a tenth slower at least, and at the starting pace most
+// balls leave room for it.
 TEST(SoundPack, EachBallIsCalledBeforeTheNextOneRises) {
-  const char letters[] = "BINGO";
+  int slow_fits = 0;
   for (int n = 1; n <= 100; ++n) {
-    std::vector<std::string> words = {std::string("snd") + letters[(n - 1) / 20] + ".WAV"};
-    if (n <= 20) {
-      words.push_back("snd" + std::to_string(n) + ".WAV");
-    } else {
-      words.push_back("snd" + std::to_string(n / 10) + "0.WAV");
-      if (n % 10 != 0) words.push_back("snd" + std::to_string(n % 10) + ".WAV");
+    for (char letter : std::string("BINGO")) {
+      const double quick = CallMs(letter, n, ""), slow = CallMs(letter, n, facts::kSlowPrefix);
+      EXPECT_LT(quick, 1000 + facts::kBallRiseMs) << letter << " " << n;
+      EXPECT_GT(slow - facts::kLetterPauseMs, (quick - facts::kLetterPauseMs) * 1.1) << letter << " " << n;
+      slow_fits += slow <= 1000 + facts::kBallRiseMs - facts::kCallMarginMs;
     }
-    double ms = 0;
-    for (const std::string& w : words) ms += PackFile(w).Ms();
-    EXPECT_LT(ms, 1250) << "ball " << n;
+  }
+  EXPECT_GT(slow_fits, 250) << "of 500 calls";
+}
+
+// Every synthesised effect fades to silence where it ends: no cut.
+TEST(SoundPack, EveryEffectFadesOutToSilence) {
+  for (const std::string& name : test::AllCueNames()) {
+    if (!test::IsEffectName(name)) continue;
+    const Wave w = PackFile(name);
+    ASSERT_GT(w.Ms(), 300) << name;
+    float tail = 0;
+    for (size_t i = w.samples.size() - static_cast<size_t>(w.info.samplerate / 100); i < w.samples.size(); ++i)
+      tail = std::max(tail, std::fabs(w.samples[i]));
+    EXPECT_LT(tail, 0.001f) << name << " ends at " << 20 * std::log10(tail) << " dBFS";
+    EXPECT_LT(w.Rms(w.Ms() - 50, w.Ms()), w.Rms(w.Ms() - 300, w.Ms() - 250) / 4) << name;
   }
 }
 
@@ -102,7 +143,7 @@ std::string OnPath(const std::string& name) {
 
 // How espeak-ng's Czech voice reads each word's text, as phonemes: the
 // letters as a caller names them (never "dlouhé í"), the figures as the
-// screen names them.
+// screen names them, the waiting count with its verb and noun.
 TEST(SoundPack, TheLettersAndFiguresAreSaidAsTheCallerSaysThem) {
   const std::string espeak = OnPath("espeak-ng");
   ASSERT_FALSE(espeak.empty()) << "espeak-ng is not on PATH";
@@ -120,6 +161,9 @@ TEST(SoundPack, TheLettersAndFiguresAreSaidAsTheCallerSaysThem) {
   const Case cases[] = {
       {"b.wav", "b'e:"}, {"i.wav", "'i:"}, {"n.wav", "'en"}, {"g.wav", "g'e:"}, {"o.wav", "'o:"},
       {"cen_kriz.wav", "ts'entRov,ani: kR^'i:S"}, {"dia_kriz.wav", "d'ijag,ona:ln^i: kR^'i:S"},
+      // The verb and the noun follow the count; the duel's pair is plural.
+      {"cekaji1.wav", "n'abiNgo tS'eka: j'eden l'os"}, {"cekaji3.wav", "n'abiNgo tS'ekaji: tR^'i l'osi"},
+      {"cekaji5.wav", "n'abiNgo tS'eka: pj'et l'osu:"}, {"soutezilosy.wav", "s'oUceZi: l'osi"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(text.contains(c.file)) << c.file;
@@ -149,7 +193,7 @@ double Loudness(const Wave& w) {
 // Every word of the caller at -18 LUFS, every effect at -21, none peaking
 // above -1 dBFS: a word that would is as loud as its peak lets it be.
 TEST(SoundPack, EveryWordIsAsLoudAsTheNext) {
-  for (const std::string& name : test::AllCueNames()) {
+  for (const std::string& name : EveryPackName()) {
     const Wave w = PackFile(name);
     ASSERT_FALSE(w.samples.empty()) << name;
     float peak = 0;

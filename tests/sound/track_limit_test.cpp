@@ -56,7 +56,7 @@ TEST(TrackLimit, ALongerShowEndsTheTrackWhereTheFileIsFull) {
     ::testing::internal::CaptureStderr();
     {
       auto player = MakeTrackPlayer(path, library, 80, c.largest);
-      player->Cue(c.show_ms / 2, "d:\\tp70\\sndPOZOR.WAV");
+      player->Cue(c.show_ms / 2, "d:\\tp70\\sndPOZOR.WAV", CueContext{});
       player->Finish(c.show_ms);
     }
     const std::string err = ::testing::internal::GetCapturedStderr();

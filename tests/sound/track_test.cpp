@@ -6,7 +6,8 @@
 // all: a ball's call not begun when the next one is named is dropped; when
 // the voice is more than 1 s behind, "Pozor!" and repetitions are dropped,
 // those waiting first; contestants, results and titles are dropped when more
-// than 2 s late; winners always wait their turn. An effect starts at once,
+// than 2 s late; winners always wait their turn. A ball's number follows its
+// letter after a pause of 250 ms. An effect starts at once,
 // over the voice, lowered while the voice speaks, and not again while its
 // last copy is in its first 300 ms. A clip is heard whole at TAHLOS_VOLUME, and where nothing
 // plays the track is silent. The same seed gives the same bytes, and the
@@ -90,6 +91,7 @@ struct Heard {
   const std::vector<float>* clip = nullptr;
   bool effect = false;
   bool waited = false;  // a word that waited for the one before it
+  uint64_t pause = 0;   // frames after the word before it (a ball's number after its letter)
   uint64_t End() const { return start + clip->size(); }
 };
 
@@ -104,6 +106,7 @@ struct Announcement {
   facts::Announce kind;
   std::deque<Heard> words;
   bool begun = false;
+  int given = 0;  // words given to it
 };
 
 // The caller by the rule: announcements one after another, each whole or
@@ -122,7 +125,7 @@ class Caller {
         continue;
       }
       Heard h = a.words.front();
-      const uint64_t start = std::max(voice_free_, h.start);
+      const uint64_t start = std::max(voice_free_ + h.pause, h.start);
       if (start >= frame) return;
       h.waited = start > h.start;
       h.start = start;
@@ -141,26 +144,29 @@ class Caller {
     if (FreeAt(named) > named + kShortFrames) DropWaiting(Announce::Expendable);
     const uint64_t late = FreeAt(named) - named;
     dropping_ = (kind == Announce::Expendable && late > kShortFrames) || (kind == Announce::Said && late > kLateFrames);
-    if (!dropping_) waiting_.push_back(Announcement{kind, {}, false});
+    if (!dropping_) waiting_.push_back(Announcement{kind, {}, false, 0});
   }
 
-  void Say(const Heard& word) {
+  void Say(Heard word) {
     if (dropping_) {
       ++p_.dropped;
     } else {
-      if (waiting_.empty()) waiting_.push_back(Announcement{facts::Announce::Said, {}, false});
-      waiting_.back().words.push_back(word);
+      if (waiting_.empty()) waiting_.push_back(Announcement{facts::Announce::Said, {}, false, 0});
+      Announcement& a = waiting_.back();
+      if (a.kind == facts::Announce::Ball && a.given++ == 1) word.pause = kLetterPause;
+      a.words.push_back(word);
     }
   }
 
  private:
   static constexpr uint64_t kShortFrames = kRate;     // late: more than 1 s behind
   static constexpr uint64_t kLateFrames = 2 * kRate;  // far too late: more than 2 s
+  static constexpr uint64_t kLetterPause = kRate / 4;  // a ball's letter, 250 ms, its number
 
   uint64_t FreeAt(uint64_t now) const {
-    uint64_t free = std::max(voice_free_, now);
+    uint64_t free = std::max(voice_free_, now), last_end = voice_free_;
     for (const Announcement& a : waiting_)
-      for (const Heard& w : a.words) free = std::max(free, w.start) + w.clip->size();
+      for (const Heard& w : a.words) last_end = free = std::max({free, w.start, last_end + w.pause}) + w.clip->size();
     return free;
   }
 

@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "facts/show_facts.h"
+#include "figures/detektory.h"
 #include "state/state_model.h"
 
 namespace tahlos {
@@ -35,6 +36,12 @@ class Model : public ::testing::Test {
   void Cue(std::string_view name) { model_.Cued(ms_ += 10, std::string(facts::kCueFolder) + std::string(name)); }
   void Number(int n) { Cue(std::to_string(n) + facts::kNumberSuffix); }
   void MouseAt(int x) { model_.MousePolled(ms_ += 10, {0, x, facts::kBellScreenY}); }
+  // The pause a wait begins with: its first poll, then the pause's key test.
+  void Pause() {
+    model_.MousePolled(ms_ += 10, {0, 0, 0});
+    model_.KeyTested(ms_ += 1, false);
+  }
+  void Key(char c) { model_.KeyRead(ms_ += 10, static_cast<uint8_t>(c)); }
   const ShowState& State() const { return model_.Current(); }
 
   StateModel model_{[] { return true; }};
@@ -160,6 +167,83 @@ TEST_F(Model, TheAbsoluteWinnersAndTheCredits) {
   Probiha = Faze::KonecneTitulky;
   model_.Delaying(ms_ += 10, 1500);
   EXPECT_EQ(State().mode, Mode::Credits) << "from the credits' start, before their first card";
+}
+
+TEST(ModelOutsideTheShow, SaysNothingInTextMode) {
+  ResetGlobals();
+  PocetLosu = 3;
+  bool graphics = false;
+  StateModel model([&] { return graphics; });
+  std::vector<Mode> said;
+  model.Listen([&](uint32_t, const ShowState& s) { said.push_back(s.mode); });
+  model.Delaying(10, 500);  // the ticket tools: a printout's wait, a key of the report
+  model.KeyRead(20, 'x');
+  EXPECT_TRUE(said.empty());
+  graphics = true;
+  model.Delaying(30, 2000);  // the titles' first wait
+  EXPECT_EQ(said, std::vector<Mode>{Mode::Titles});
+  ResetGlobals();
+}
+
+TEST_F(Model, ATicketShownIsPartOfThePauseWithItsGrid) {
+  // Ticket 2 holds 1..25 by columns; the draw marks all but its last number.
+  for (int L = 1; L <= 5; ++L)
+    for (int r = 1; r <= 5; ++r) {
+      const int n = (L - 1) * 5 + r;
+      Losy[2][L][r] = static_cast<uint8_t>(n < 25 ? n + Pricti : n);
+    }
+  DrawABall();
+  Pause();
+  ASSERT_EQ(State().mode, Mode::Paused);
+  EXPECT_EQ(model_.Console().waiting_for_full_card, PocetCekajicichNaBingo());
+  EXPECT_EQ(model_.Console().waiting_for_full_card, 1);
+  Key('2');
+  EXPECT_EQ(State().mode, Mode::Paused);
+  EXPECT_EQ(State().ticket_shown, 2);
+  ASSERT_TRUE(model_.Console().shown);
+  const TicketGrid& g = *model_.Console().shown;
+  EXPECT_EQ(g.number[0][0], 1);
+  EXPECT_EQ(g.number[4][4], 25);
+  EXPECT_TRUE(g.called[3][2]);
+  EXPECT_FALSE(g.called[4][4]);
+  Key('x');
+  EXPECT_EQ(State().mode, Mode::Paused);
+  EXPECT_EQ(State().ticket_shown, 0);
+  EXPECT_FALSE(model_.Console().shown);
+}
+
+TEST_F(Model, TheNextStepIsTheGamesOwn) {
+  using Kind = NextStep::Kind;
+  // At the pause after each draw: which step comes next.
+  const struct {
+    int draws;
+    bool round_begun;  // this draw's round has begun before the pause
+    NextStep next;
+  } cases[] = {
+      {1, false, {Kind::Draw, 2}},   {4, false, {Kind::Wheel, 5}}, {5, false, {Kind::Wheel, 5}},
+      {5, true, {Kind::Draw, 6}},    {19, false, {Kind::Duel, 20}}, {20, false, {Kind::Duel, 20}},
+      {20, true, {Kind::Draw, 21}},  {39, false, {Kind::Duel, 40}}, {44, false, {Kind::Wheel, 45}},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    model_ = StateModel([] { return true; });
+    Cue(facts::kShowJingle);
+    for (int d = 1; d <= c.draws; ++d) {
+      Probiha = Faze::Tah;
+      --MaxRand[1 + (d - 1) % 5];
+      Cue(facts::kTitleTwo);
+    }
+    if (c.round_begun) {
+      Probiha = c.draws % 20 == 0 ? Faze::Zvonkohra : Faze::KoloStesti;
+      Cue(facts::kTitleTwo);
+    }
+    Pause();
+    EXPECT_EQ(model_.Console().next, c.next) << "after draw " << c.draws << (c.round_begun ? ", its round begun" : "");
+  }
+  Bingo = true;
+  Pause();
+  EXPECT_EQ(model_.Console().next.kind, Kind::Absolute);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "facts/show_facts.h"
+#include "platform/host/host_base.h"
 #include "support/subprocess.h"
 
 namespace tahlos::test {
@@ -68,25 +69,28 @@ TEST(StateStream, SaysWhatTheWaitIsAndWhatItWaitsFor) {
   std::vector<std::string> modes;
   for (const json& s : states)
     if (modes.empty() || modes.back() != s["mode"]) modes.push_back(s["mode"]);
-  const std::vector<std::string> expected = {"titles", "draw",    "paused", "ticket", "paused",
-                                             "quit",   "paused",  "draw",   "running", "paused",
-                                             "draw",   "running", "paused", "quit"};
+  // The ticket view is part of the pause; the titles go straight to the pause that opens the game.
+  const std::vector<std::string> expected = {"titles", "paused", "quit",    "paused", "draw", "running",
+                                             "paused", "draw",   "running", "paused", "quit"};
   EXPECT_EQ(modes, expected);
 
   const json* ticket = nullptr;
   const json* running = nullptr;
   for (const json& s : states) {
-    if (!ticket && s["mode"] == "ticket") ticket = &s;
+    if (!ticket && s["ticket_shown"] == 2) ticket = &s;
     if (!running && s["mode"] == "running") running = &s;
   }
   ASSERT_TRUE(ticket && running);
-  EXPECT_EQ((*ticket)["ticket_shown"], 2);
+  EXPECT_EQ((*ticket)["mode"], "paused");
   EXPECT_EQ((*ticket)["pace_ms"], 1000);
-  // The wait after the first draw starts with its announcement and lasts the new pace.
+  // The wait after the first draw starts with its announcement and lasts the
+  // new pace: its steps of 10 ms, each after a mouse poll.
   EXPECT_EQ((*running)["pace_ms"], 1250);
   EXPECT_EQ((*running)["draws"], 1);
   const long letter = (*running)["ms"];
-  EXPECT_EQ((*running)["wait_ends_at"].get<long>(), letter + 1250);
+  const long steps = 1250 / facts::kWaitStepMs;
+  EXPECT_EQ((*running)["wait_ends_at"].get<long>(),
+            letter + (steps * facts::kWaitStepMs * 1000 + (steps - 1) * HostBase::kPollCostNs / 1000) / 1000);
   EXPECT_EQ(letter, CueTime(dir + "/cues.txt", (*running)["ball"]["letter"].get<std::string>() + facts::kNumberSuffix));
 }
 

@@ -1,7 +1,8 @@
 // Where the show's window and the operator's go on one display (a private
-// Xvfb, with and without a window manager): the operator's window never lies
-// over the show. Beside it where there is room, otherwise hidden with one
-// line that says so, and F12 brings it up. A display that is not there is
+// Xvfb, with and without a window manager) and on two (Xorg's dummy driver):
+// the operator's window never lies over the show. On one display beside it
+// where there is room, otherwise hidden with one line that says so, and F12
+// brings it up; on two, on the other display. A display that is not there is
 // refused.
 #include <gtest/gtest.h>
 
@@ -161,5 +162,71 @@ TEST(ShowDisplay, ADisplayThatIsNotThereIsRefused) {
   EXPECT_EQ(ReadAll(err), "TAHLOS_SHOW_DISPLAY: '9' names no display here (there is one: 0)\n");
   EXPECT_FALSE(RunCommand("test -e '" + dir + "/tickets.bin'")) << "nothing is written before the refusal";
 }
+
+// Two displays, as a projector beside the operator's screen: Xorg with the
+// dummy video driver and two RandR outputs, which SDL counts as two displays
+// (Xvfb's screens under Xinerama it does not). The show goes to the display
+// TAHLOS_SHOW_DISPLAY names (the last by default), the operator's window to
+// the other, whole, and neither lies over the other.
+namespace two_heads {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr const char* kMode = "138.50 1920 1968 2000 2080 1080 1083 1088 1111 +hsync -vsync";
+
+struct Case {
+  const char* what;
+  std::vector<std::string> env;
+  int show_on;  // the display the show's window goes to
+};
+
+bool Within(const Geometry& g, int display) {
+  return g.x >= display * kW && g.x + g.w <= (display + 1) * kW && g.y >= 0 && g.y + g.h <= kH;
+}
+
+class TwoDisplays : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TwoDisplays, TheOperatorsWindowGoesToTheOtherDisplay) {
+  const Case& c = GetParam();
+  for (const char* tool : {"xrandr", "xwininfo"}) {
+    if (!RunCommand(std::string("command -v ") + tool + " >/dev/null")) GTEST_SKIP() << tool << " is not installed";
+  }
+  const std::string dir = tahlos::test::MakeTempDir();
+  XServer x;
+  const std::string why = x.StartTwoHeads(dir, kMode, kW, kH);
+  if (!why.empty()) GTEST_SKIP() << "no Xorg with two displays: " << why;
+  x.UseForChildren();
+  std::vector<std::string> env{"TAHLOS_VIDEO=window", "TAHLOS_PRESENTER=1", "TAHLOS_SOUND=off", "TAHLOS_RESUME=no"};
+  env.insert(env.end(), c.env.begin(), c.env.end());
+  const std::string err = dir + "/stderr.txt";
+  Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", "4", dir + "/tickets.bin", "init"}, env, err));
+  const std::string show_id = WindowTitled("Tahlos");
+  const std::string side_id = WindowTitled("Tahlos – operator");
+  ASSERT_FALSE(show_id.empty()) << ReadAll(err);
+  ASSERT_FALSE(side_id.empty()) << ReadAll(err);
+  Geometry show_at, side_at;
+  const bool placed = WaitFor([&] {
+    show_at = GeometryOf(show_id);
+    side_at = GeometryOf(side_id);
+    return show_at.viewable && side_at.viewable && Within(show_at, c.show_on) && Within(side_at, 1 - c.show_on);
+  }, 10);
+  EXPECT_TRUE(placed) << "show " << show_at.x << "," << show_at.y << " " << show_at.w << "x" << show_at.h
+                      << (show_at.viewable ? "" : " (not shown)") << "; operator " << side_at.x << "," << side_at.y
+                      << " " << side_at.w << "x" << side_at.h << (side_at.viewable ? "" : " (not shown)") << "\n"
+                      << ReadAll(err);
+  EXPECT_FALSE(Overlap(show_at, side_at));
+  EXPECT_GE(side_at.w, 640);
+  EXPECT_EQ(ReadAll(err).find("operator's window"), std::string::npos) << "nothing to say: it has its own display";
+}
+
+const Case kCases[] = {
+    {"show_on_the_last", {}, 1},
+    {"show_on_the_first", {"TAHLOS_SHOW_DISPLAY=0"}, 0},
+    {"show_fullscreen", {"TAHLOS_FULLSCREEN=1"}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Xorg, TwoDisplays, ::testing::ValuesIn(kCases),
+                         [](const auto& param_info) { return std::string(param_info.param.what); });
+
+}  // namespace two_heads
 
 }  // namespace

@@ -127,9 +127,9 @@ TEST_F(PresenterWindow, RunsAWholeShowFromTheOperatorsWindow) {
   ASSERT_TRUE(Until(mode("paused"))) << Where();
   ASSERT_TRUE(WaitFor([&] { return Pixel(24, 196) == kAlert; }, 5)) << "the status is not red while paused";
   Key("2");
-  ASSERT_TRUE(Until([](const json& s) { return s["mode"] == "ticket" && s["ticket_shown"] == 2; })) << Where();
+  ASSERT_TRUE(Until([](const json& s) { return s["mode"] == "paused" && s["ticket_shown"] == 2; })) << Where();
   Key("x");
-  ASSERT_TRUE(Until(mode("paused"))) << Where();
+  ASSERT_TRUE(Until([](const json& s) { return s["mode"] == "paused" && s["ticket_shown"].is_null(); })) << Where();
 
   // A right click goes on, a left click pauses in the wait after a draw, a right click resumes.
   // The show also pauses by itself after a draw now and then (a die thrown,

@@ -121,11 +121,12 @@ TEST_F(SoundInWindow, TheFirstBallIsHeardLetterThenNumber) {
   size_t onset = 0;
   while (onset < heard.size() && std::abs(heard[onset]) < 1000) ++onset;
   ASSERT_LT(onset, heard.size()) << "nothing was heard; the first ball was " << ball[0] << " " << ball[1];
-  // The letter, then without a gap the number's first word (tens or the
-  // number itself), 250 ms each.
-  const size_t word = kRate / 4;
+  // The letter, a pause of 250 ms, then the number's first word (tens or
+  // the number itself), 250 ms each.
+  const size_t word = kRate / 4, pause = kRate / 4;
   EXPECT_NEAR(FrequencyAt(heard, onset + 400), ToneOf(ball[0]), 25) << ball[0];
-  EXPECT_NEAR(FrequencyAt(heard, onset + word + 400), ToneOf(ball[1]), 25) << ball[1];
+  EXPECT_EQ(FrequencyAt(heard, onset + word + 400), 0) << "the pause after the letter";
+  EXPECT_NEAR(FrequencyAt(heard, onset + word + pause + 400), ToneOf(ball[1]), 25) << ball[1];
 }
 
 TEST_F(SoundInWindow, NothingIsHeardWithSoundOff) {
@@ -151,6 +152,28 @@ TEST_F(SoundInWindow, WithoutADeviceOneLineSaysSo) {
   const std::vector<std::string> lines = Lines(ReadAll(err));
   ASSERT_EQ(lines.size(), 1u) << ReadAll(err);
   EXPECT_EQ(lines[0].rfind("no sound: ", 0), 0u) << lines[0];
+}
+
+// On a clock faster than real time the device would drop most words: the
+// show plays none (the disk driver's file stays silent or is never made)
+// and one line says why.
+TEST_F(SoundInWindow, AFastClockPlaysNoSoundAndSaysSoOnce) {
+  const std::string err = dir_ + "/stderr-fast.txt", heard = Heard("fast");
+  show_.Reset(Spawn({TAHLOS_BINARY_DIR "/tahlos", "3", dir_ + "/tickets.bin", "init"},
+                    {"TAHLOS_VIDEO=window", "TAHLOS_SCALE=1", "TAHLOS_CLOCK_RATE=4", "TAHLOS_OPERATOR=auto",
+                     "TAHLOS_CUELOG=" + dir_ + "/cues-fast.txt", "TAHLOS_DRIVE_D=" + dir_ + "/drive",
+                     "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + heard},
+                    err));
+  ASSERT_TRUE(show_.Started());
+  EXPECT_FALSE(FindWindow("Tahlos", 30).empty()) << ReadAll(err);
+  // Balls are called (and would be heard) within a few real seconds at four times the clock.
+  WaitFor([&] { return Lines(ReadAll(dir_ + "/cues-fast.txt")).size() > 20; }, 60);
+  show_.Kill();
+  const std::vector<std::string> lines = Lines(ReadAll(err));
+  ASSERT_EQ(lines.size(), 1u) << ReadAll(err);
+  EXPECT_EQ(lines[0].rfind("no sound: TAHLOS_CLOCK_RATE=4", 0), 0u) << lines[0];
+  const std::vector<int16_t> samples = ReadRaw(heard);
+  EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; }));
 }
 
 }  // namespace

@@ -91,15 +91,22 @@ void Child::Kill() {
 }
 
 std::string XServer::Start(const std::string& log_path, const std::vector<std::string>& screens) {
+  std::vector<std::string> args{"Xvfb", "-nolisten", "tcp"};
+  args.insert(args.end(), screens.begin(), screens.end());
+  return Launch(args, log_path, "Xvfb");
+}
+
+// The server tells the display it took on a pipe (-displayfd), so a free one
+// is found without guessing.
+std::string XServer::Launch(std::vector<std::string> args, const std::string& log_path, const std::string& name) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
-  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
-  args.insert(args.end(), screens.begin(), screens.end());
+  args.insert(args.end(), {"-displayfd", std::to_string(fds[1])});
   pid_ = Spawn(args, {}, log_path);
   close(fds[1]);
   if (pid_ < 0) {
     close(fds[0]);
-    return "Xvfb is not installed";
+    return name + " is not installed";
   }
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
@@ -109,12 +116,76 @@ std::string XServer::Start(const std::string& log_path, const std::vector<std::s
     number += c;
   }
   close(fds[0]);
-  if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + ReadAll(log_path);
+  if (number.find('\n') == std::string::npos) return name + " did not start: " + ReadAll(log_path);
   number.pop_back();
   display_ = ":" + number;
   // Nor is there a sound card: the programs shown here play to SDL's dummy
   // audio device, unless a test names another.
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return "";
+}
+
+namespace {
+
+// The dummy driver's outputs, on a monitor that takes the mode; xrandr gives
+// the mode to the first two once the server runs.
+constexpr const char* kDummyConfig = R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual %d %d
+  EndSubSection
+EndSection
+)";
+
+}  // namespace
+
+std::string XServer::StartTwoHeads(const std::string& dir, const std::string& modeline, int w, int h) {
+  if (!RunCommand("command -v Xorg >/dev/null && test -e /usr/lib/xorg/modules/drivers/dummy_drv.so"))
+    return "Xorg with the dummy video driver is not installed";
+  char config[2048];
+  std::snprintf(config, sizeof config, kDummyConfig, 2 * w, h);
+  if (FILE* f = std::fopen((dir + "/xorg.conf").c_str(), "w")) {
+    std::fputs(config, f);
+    std::fclose(f);
+  } else {
+    return "cannot write " + dir + "/xorg.conf";
+  }
+  // Xorg takes a configuration and a log file of a relative path only, unless it runs as root.
+  const std::string why = Launch({"sh", "-c",
+                                  "cd '" + dir + "' && exec Xorg \"$@\" -config xorg.conf -logfile xorg.log "
+                                  "-nolisten tcp -noreset -novtswitch -sharevts",
+                                  "xorg"},
+                                 dir + "/xorg.stderr", "Xorg");
+  if (!why.empty()) return why + ReadAll(dir + "/xorg.log");
+  // Both outputs get the mode under a name of its own, side by side.
+  const std::string on = "DISPLAY=" + display_ + " xrandr ";
+  std::string out;
+  if (!RunCommand(on + "--newmode head " + modeline + " && " + on + "--addmode DUMMY0 head && " + on +
+                      "--addmode DUMMY1 head && " + on +
+                      "--output DUMMY0 --mode head --pos 0x0 --output DUMMY1 --mode head --right-of DUMMY0 2>&1",
+                  &out))
+    return "xrandr could not turn on the second output: " + out;
+  if (!WaitFor([&] { return RunCommand(on + "--listactivemonitors | grep -q '^Monitors: 2'"); }, 5))
+    return "xrandr does not show two monitors";
   return "";
 }
 

@@ -70,12 +70,17 @@ class XServer {
   // are Xvfb's arguments for them (two screens and +xinerama for two displays).
   std::string Start(const std::string& log_path,
                     const std::vector<std::string>& screens = {"-screen", "0", "1600x1200x24"});
+  // Starts Xorg with the dummy video driver and two RandR outputs side by
+  // side, each of the mode given (a modeline's timings, w x h), configured
+  // and logged in the folder dir; as Start.
+  std::string StartTwoHeads(const std::string& dir, const std::string& modeline, int w, int h);
   ~XServer();
   const std::string& display() const { return display_; }
   // Points the programs this process starts at this server, and at X only.
   void UseForChildren() const;
 
  private:
+  std::string Launch(std::vector<std::string> args, const std::string& log_path, const std::string& name);
   pid_t pid_ = -1;
   std::string display_;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/sound/sound_mixer.h"
+#include "platform/sound/caller_words.h"
 #include "platform/sound/sound_library.h"
 
 namespace {
@@ -67,6 +68,7 @@ constexpr Word kWords[] = {
     {"loscislo.wav", "Los číslo"},
     {"hozeno.wav", "Hozeno"},
     {"soutezi.wav", "Soutěží los"},
+    {"soutezilosy.wav", "Soutěží losy"},  // the duel's two contestants
     {"a.wav", "a"},
     {"nevadi.wav", "Nevadí"},
     {"tocdal.wav", "Točí dál"},
@@ -87,9 +89,22 @@ constexpr Word kWords[] = {
 };
 
 // Letters and numbers come quickly, one after another: the whole call of a
-// ball ("ó", "sedmdesát", "sedm") must end before the next ball has risen.
+// ball ("ó", a pause, "sedmdesát", "sedm") must end before the next ball has
+// risen. Each letter and ball number is said twice: quickly, and at the
+// caller's slower pace for the calls that leave it room.
 constexpr int kWordsPerMinute = 185;
 constexpr int kNumbersPerMinute = 300;
+constexpr int kSlowNumbersPerMinute = 240;
+
+// "Na bingo čeká jeden los", "čekají" two to four "losy", "čeká" five and
+// more "losů": the verb and the noun follow the count.
+std::string WaitingSentence(int count) {
+  const char* const kMasculine[] = {"", "jeden", "dva"};
+  const std::string number = count <= 2 ? kMasculine[count] : NumberWords(count);
+  if (count == 1) return "Na bingo čeká jeden los";
+  if (count <= 4) return "Na bingo čekají " + number + " losy";
+  return "Na bingo čeká " + number + " losů";
+}
 
 Samples Speak(const std::string& text, int words_per_minute);
 
@@ -267,7 +282,7 @@ Samples ShowJingle() {
 
 // The wheel's chime: two soft tones, high then low.
 Samples Chime() {
-  Samples out(Frames(1.8), 0.0f);
+  Samples out(Frames(2.6), 0.0f);
   Strike(out, 0.0, Note(7), kChime, 1.0);
   Strike(out, 0.35, Note(3), kChime, 1.0);
   Normalise(out, 0.55f);
@@ -311,8 +326,19 @@ Samples Speak(const std::string& text, int words_per_minute) {
   return s;
 }
 
-// An effect at the effects' loudness.
+// The last `seconds` of a sound brought down to silence on a half cosine,
+// so that no effect ends on a cut.
+void FadeOut(Samples& s, double seconds) {
+  const size_t n = std::min(s.size(), Frames(seconds));
+  for (size_t i = 0; i < n; ++i) {
+    const double left = static_cast<double>(n - 1 - i) / static_cast<double>(n);
+    s[s.size() - n + i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * left));
+  }
+}
+
+// An effect at the effects' loudness, fading out where it ends.
 Samples Effect(Samples s) {
+  FadeOut(s, 0.25);
   ToLoudness(s, kEffectsLufs);
   return s;
 }
@@ -343,6 +369,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--words") == 0) {
     // What each word's file says, for a check of how espeak-ng reads it.
     for (const Word& w : kWords) std::printf("%s\t%s\n", w.file, w.text);
+    for (int n = 1; n <= tahlos::facts::kMostTickets; ++n)
+      std::printf("%s\t%s\n", tahlos::WaitingCountCue(static_cast<uint8_t>(n)).c_str(), WaitingSentence(n).c_str());
     return 0;
   }
   if (argc != 2) {
@@ -360,15 +388,23 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   auto put = [&](const std::string& file, const Samples& s) { ok = Write(out / ("snd" + file), s) && ok; };
+  const std::string slow = tahlos::facts::kSlowPrefix;
   for (const Word& w : kWords) {
     const bool letter = std::strlen(w.file) == 5;
     put(w.file, Speak(w.text, letter ? kNumbersPerMinute : kWordsPerMinute));
+    if (letter && std::strchr("bingo", w.file[0]) != nullptr) put(slow + w.file, Speak(w.text, kSlowNumbersPerMinute));
   }
-  // Numbers: 1..20, the tens to 100, and the wheel's doubling factors to 40.
-  for (int n = 1; n <= 40; ++n) {
-    if (n <= 20 || n % 10 == 0 || n % 2 == 0) put(std::to_string(n) + ".wav", Speak(NumberWords(n), kNumbersPerMinute));
+  for (int n = 1; n <= tahlos::facts::kMostTickets; ++n)
+    put(tahlos::WaitingCountCue(static_cast<uint8_t>(n)), Speak(WaitingSentence(n), kWordsPerMinute));
+  // Numbers: 1..20, the tens to 100, and the wheel's doubling factors to 40;
+  // the balls' numbers also slowly.
+  for (int n = 1; n <= 100; ++n) {
+    const bool ball = n <= 20 || n % 10 == 0;
+    if (!ball && (n > 40 || n % 2 != 0)) continue;
+    const std::string file = std::to_string(n) + ".wav";
+    put(file, Speak(NumberWords(n), kNumbersPerMinute));
+    if (ball) put(slow + file, Speak(NumberWords(n), kSlowNumbersPerMinute));
   }
-  for (int n = 50; n <= 100; n += 10) put(std::to_string(n) + ".wav", Speak(NumberWords(n), kNumbersPerMinute));
   put("potlesk.wav", Effect(Applause()));
   put("smich.wav", Effect(Laughter()));
   put("zvonek.wav", Effect(SmallBell()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "platform/runtime/halt.h"
 
@@ -12,7 +13,9 @@ HeadlessHost::HeadlessHost(HeadlessConfig config)
                               std::move(config.shots)}),
       seed_(config.seed),
       clock_us_(config.clock_start_ms * 1000),
-      timeout_ms_(config.timeout_ms) {}
+      timeout_ms_(config.timeout_ms),
+      rate_(config.rate),
+      start_us_(clock_us_) {}
 
 bool HeadlessHost::StartGraphics(std::string& /*why*/) {
   in_graphics_ = true;
@@ -27,6 +30,7 @@ void HeadlessHost::AddSideWindow(std::unique_ptr<SideWindow> window) {
 // Steps the clock from one due event to the next, so the script and the
 // operator act at their times even within one long delay.
 void HeadlessHost::PassTime(uint64_t us) {
+  Tell([&](HostWatcher& w) { w.Presented(Millis()); });
   const uint64_t target = clock_us_ + us;
   for (;;) {
     PlayDue(Millis());
@@ -35,9 +39,16 @@ void HeadlessHost::PassTime(uint64_t us) {
     next = std::min(next, (uint64_t{timeout_ms_} + 1) * 1000);
     clock_us_ = std::max(clock_us_, next);
     CheckTimeout();
+    KeepPace();
     if (clock_us_ >= target) break;
   }
   PlayDue(Millis());
+}
+
+void HeadlessHost::KeepPace() const {
+  if (!rate_) return;
+  const auto due = started_ + std::chrono::microseconds((clock_us_ - start_us_) / static_cast<uint64_t>(*rate_));
+  std::this_thread::sleep_until(due);
 }
 
 // On the wide clock: the millisecond one wraps just past the largest timeout.
@@ -57,6 +68,7 @@ std::unique_ptr<Host> MakeHeadlessHost(const Settings& settings) {
   config.timeout_ms = settings.timeout_ms;
   config.shots = settings.shots;
   config.cuelog = settings.cuelog;
+  config.rate = settings.clock_rate;
   if (!settings.input.empty()) config.script = ReadScriptFile(settings.input);
   return std::make_unique<HeadlessHost>(std::move(config));
 }

@@ -290,7 +290,10 @@ void HostBase::Cue(std::string_view path) {
     if (written < 0 || std::fflush(cuelog_) != 0)
       RuntimeError(101, "cue log " + cuelog_path_, std::strerror(errno));
   }
-  for (auto& player : players_) player->Cue(now, path);
+  if (!players_.empty()) {
+    const CueContext context = ReadCueContext();
+    for (auto& player : players_) player->Cue(now, path, context);
+  }
   script_.CueNamed(path, now);
   Tell([&](HostWatcher& w) { w.Cued(now, path); });
 }

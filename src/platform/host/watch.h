@@ -30,6 +30,9 @@ class HostWatcher {
   // A delay of this many ms begins.
   virtual void Delaying(uint32_t /*ms*/, uint32_t /*delay_ms*/) {}
   virtual void CursorShown(uint32_t /*ms*/, bool /*shown*/) {}
+  // The screen shows what has been drawn up to now: the window has presented
+  // a frame; headless, time passes over the picture as it stands.
+  virtual void Presented(uint32_t /*ms*/) {}
 };
 
 // A second window served by the window host: it is opened after the show's

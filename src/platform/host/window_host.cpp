@@ -178,7 +178,7 @@ WindowHost::WindowHost(const Settings& settings)
                               settings.input.empty() ? Script{} : ReadScriptFile(settings.input), settings.shots}),
       settings_(settings),
       start_(SteadyClock::now()),
-      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate))),
+      rate_(static_cast<uint64_t>(std::max(1, settings.clock_rate.value_or(1)))),
       trace_(settings.trace) {
   g_shot_requests = 0;
   struct sigaction action {};
@@ -203,8 +203,15 @@ std::string NoDisplay(const std::string& reason) {
 }  // namespace
 
 // The show is heard from its first picture on. Without an audio device it
-// goes on silent, and says so once.
+// goes on silent, and says so once. On a clock faster than real time the
+// device would lose most of the caller's words: none are played, said once
+// (TAHLOS_AUDIO still records the show's sound on its clock).
 void WindowHost::StartSound() {
+  if (rate_ > 1) {
+    Warn("no sound: TAHLOS_CLOCK_RATE=" + std::to_string(rate_) +
+         " runs the clock faster than the caller speaks (TAHLOS_AUDIO records the sound on the clock)");
+    return;
+  }
   std::string why;
   auto trace = [this](const char* what, long value, uint64_t ahead_us) {
     trace_.LineAt(what, value, static_cast<int64_t>(ahead_us));
@@ -589,6 +596,7 @@ void WindowHost::Present() {
     next_frame_us_ = now - next_frame_us_ < frame_us_ ? next_frame_us_ + frame_us_ : now + frame_us_;
   }
   trace_.Presented(Gr());
+  Tell([&](HostWatcher& w) { w.Presented(Millis()); });
 }
 
 }  // namespace

@@ -67,6 +67,12 @@ void Fill(Settings& s, const OnOff& kind, std::string_view name, const std::stri
 
 void Fill(Settings& s, const AnyText& kind, std::string_view, const std::string& text) { s.*kind.field = text; }
 
+void Fill(Settings& s, const EndpointText& kind, std::string_view name, const std::string& text) {
+  std::string why;
+  s.*kind.field = ParseEndpoint(text, why);
+  if (!(s.*kind.field)) Fail(std::string(name) + ": '" + text + "' is not ADDR:PORT: " + why);
+}
+
 // A show without its script must not pass for one with it.
 void Fill(Settings& s, const ScriptFile& kind, std::string_view name, const std::string& text) {
   std::error_code ec;

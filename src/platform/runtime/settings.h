@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/runtime/endpoint.h"
+
 namespace tahlos {
 
 enum class Video { Window, Headless };
@@ -32,7 +34,7 @@ struct Settings {
   std::string drive_d;
   std::string lpt1;
   std::string record;
-  int clock_rate{};
+  std::optional<int> clock_rate;    // none: the window at 1, headless as fast as it can
   std::string trace;
   bool sound{};
   int volume{};
@@ -45,6 +47,8 @@ struct Settings {
   std::string state;
   std::string mqtt;                  // the broker's URL
   std::string mqtt_password_file;
+  std::optional<Endpoint> web;      // none: no web server
+  int web_clients{};
 
   bool operator==(const Settings&) const = default;
 };

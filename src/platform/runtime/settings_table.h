@@ -49,6 +49,11 @@ struct ScriptFile {
   std::string Settings::*field;
 };
 
+// ADDR:PORT (endpoint.h).
+struct EndpointText {
+  std::optional<Endpoint> Settings::*field;
+};
+
 // One of a fixed set of values.
 template <typename E>
 struct Named {
@@ -69,7 +74,7 @@ Choice(E Owner::*, const Named<E> (&)[N], bool) -> Choice<Owner, E>;
 // How a row's value is written, and the field it fills.
 using SettingKind =
     std::variant<WholeNumber<int>, WholeNumber<uint32_t>, WholeNumber<std::optional<int>>,
-                 WholeNumber<std::optional<uint64_t>>, Switch, OnOff, AnyText, ScriptFile, Choice<Settings, Video>,
+                 WholeNumber<std::optional<uint64_t>>, Switch, OnOff, AnyText, ScriptFile, EndpointText, Choice<Settings, Video>,
                  Choice<Settings, Lang>, Choice<Settings, Resume>, Choice<CardSettings, Paper>>;
 
 struct SettingRow {
@@ -150,8 +155,9 @@ inline constexpr SettingRow kSettingsTable[] = {
                 "headless)"},
     {.name = "TAHLOS_CLOCK_RATE",
      .kind = WholeNumber{&Settings::clock_rate, 1, 64},
-     .default_value = "1",
-     .meaning = "window: the clock runs N times real time (tests, demos), 1..64"},
+     .default_text = "1 (headless: as fast as it can)",
+     .meaning = "the clock runs N times real time (tests, demos), 1..64; headless too, so that web pages can follow "
+                "a seeded show"},
     {.name = "TAHLOS_TRACE",
      .kind = AnyText{&Settings::trace},
      .default_text = "none",
@@ -209,6 +215,15 @@ inline constexpr SettingRow kSettingsTable[] = {
      .default_text = "none",
      .meaning = "a file whose first line is the password of TAHLOS_MQTT's user, so that it need not stand in the "
                 "environment"},
+    {.name = "TAHLOS_WEB",
+     .kind = EndpointText{&Settings::web},
+     .default_text = "none",
+     .meaning = "`ADDR:PORT` (e.g. `0.0.0.0:8080`, `[::1]:8080`; port 0: any free one) where the hall board, the "
+                "overlay and the players' cards are served, read-only (below)"},
+    {.name = "TAHLOS_WEB_CLIENTS",
+     .kind = WholeNumber{&Settings::web_clients, 1, 100000},
+     .default_value = "10000",
+     .meaning = "the most connections the web server holds at once; more are closed as they come"},
     // Checked last of the show's: the host is chosen once the rest stand.
     {.name = "TAHLOS_VIDEO",
      .kind = Choice{&Settings::video, kVideos},

@@ -14,11 +14,24 @@
 
 namespace tahlos {
 
+// What the game knows when it names a cue, as far as the caller needs it to
+// say a sentence whole: read from the game's variables on the show's thread,
+// at the cue, by the reader the program installs (none: all zero).
+struct CueContext {
+  uint8_t ball = 0;          // the latest ball drawn, 0 before the first
+  uint16_t pace_ms = 0;      // the wait between draws
+  uint8_t waiting = 0;       // tickets waiting for bingo, as the ring shows them
+  bool duel_pair = false;    // the bell duel runs with two contestants
+};
+using CueContextReader = CueContext (*)();
+void SetCueContextReader(CueContextReader reader);
+CueContext ReadCueContext();
+
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
-  // A cue named at this clock time (ms).
-  virtual void Cue(uint32_t clock_ms, std::string_view path) = 0;
+  // A cue named at this clock time (ms), with what the game knew then.
+  virtual void Cue(uint32_t clock_ms, std::string_view path, const CueContext& context) = 0;
   // The show ends at this clock time; a track is completed. Called once.
   virtual void Finish(uint32_t clock_ms) = 0;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sound/caller_words.h"
 #include "platform/sound/sound.h"
 
 namespace tahlos {
@@ -54,8 +55,8 @@ class DevicePlayer final : public SoundPlayer {
     return true;
   }
 
-  void Cue(uint32_t /*clock_ms*/, std::string_view path) override {
-    CueSound sound = library_->Find(path);
+  void Cue(uint32_t /*clock_ms*/, std::string_view path, const CueContext& context) override {
+    CueSound sound = words_.Find(*library_, path, context);
     SDL_LockAudioDevice(device_);
     // A cue whose file is still being read waits for it, and the cues after it
     // wait their turn, so that the caller's words keep their order.
@@ -136,6 +137,7 @@ class DevicePlayer final : public SoundPlayer {
   SoundTrace trace_;
   SDL_AudioDeviceID device_ = 0;
   bool started_ = false;
+  CallerWords words_;
   Announcer announcer_;
   uint64_t traced_dropped_ = 0;
   struct Waiting {

@@ -319,6 +319,15 @@ CueSound CueLibrary::Find(std::string_view cue_path) {
   return sound;
 }
 
+CueSound CueLibrary::FindSaid(std::string_view cue_path, std::string_view said_name) {
+  const std::string said_path = facts::kCueFolder + std::string(said_name);
+  const bool operators_sentence = !HostFileNoCase(said_path).empty();
+  const bool operators_cue = !HostFileNoCase(cue_path).empty();
+  const bool packs_sentence = !pack_dir_.empty() && !FindNoCase(pack_dir_, CueFileName(said_path)).empty();
+  if (operators_sentence || (!operators_cue && packs_sentence)) return Find(said_path);
+  return Find(cue_path);
+}
+
 std::optional<std::shared_ptr<const Clip>> CueLibrary::Loaded(const std::string& file) {
   std::lock_guard lock(mutex_);
   const auto it = decoded_.find(file);

@@ -47,6 +47,11 @@ class CueLibrary {
   // The cue's sound; while its file is being read, loading and no clip. A
   // file that was not there at the start is read now, after the others.
   CueSound Find(std::string_view cue_path);
+  // What the caller says for a cue as the sentence of this file name (in
+  // the cue folder): the operator's file of the sentence, else the
+  // operator's own file of the cue, else the pack's sentence, else the cue's
+  // sound.
+  CueSound FindSaid(std::string_view cue_path, std::string_view said_name);
   // The clip of a file that Find named, once it is read (null: nothing to
   // hear); none while it is being read. Any thread.
   std::optional<std::shared_ptr<const Clip>> Loaded(const std::string& file);

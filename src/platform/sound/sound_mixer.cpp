@@ -23,8 +23,12 @@ bool Mixer::VoiceBusy() const {
 // The frame at which the voice would have said every word it holds.
 uint64_t Mixer::VoiceFreeAt() const {
   uint64_t free = speaking_ ? speaking_->End() : position_;
+  uint64_t last_end = speaking_ ? speaking_->End() : said_until_;
   for (const Announcement& a : said_)
-    for (const Word& w : a.words) free = std::max(free, w.named) + w.clip->samples.size();
+    for (const Word& w : a.words) {
+      free = std::max({free, w.named, w.pause == 0 ? 0 : last_end + w.pause}) + w.clip->samples.size();
+      last_end = free;
+    }
   return free;
 }
 
@@ -56,7 +60,7 @@ bool Mixer::Open(facts::Announce kind, uint64_t at) {
   while (!said_.empty() && said_.front().words.empty()) said_.pop_front();
   open_dropped_ = !take;
   if (take) {
-    said_.push_back(Announcement{kind, named, false, {}});
+    said_.push_back(Announcement{kind, named, false, 0, {}});
   } else {
     ++tally_.dropped[Index(kind)];
   }
@@ -77,8 +81,11 @@ std::optional<long> Mixer::Play(std::shared_ptr<const Clip> clip, Channel channe
     return std::nullopt;
   }
   // A word before any announcement opens one of its own.
-  if (said_.empty()) said_.push_back(Announcement{facts::Announce::Said, named, false, {}});
-  said_.back().words.push_back(Word{std::move(clip), named, ++numbered_});
+  if (said_.empty()) said_.push_back(Announcement{facts::Announce::Said, named, false, 0, {}});
+  Announcement& a = said_.back();
+  const uint64_t pause = a.kind == facts::Announce::Ball && a.given == 1 ? kLetterPauseFrames : 0;
+  ++a.given;
+  a.words.push_back(Word{std::move(clip), named, ++numbered_, pause});
   return numbered_;
 }
 
@@ -97,12 +104,14 @@ bool Mixer::StartNextWord(uint64_t from, uint64_t to) {
   while (said_.size() > 1 && said_.front().words.empty()) said_.pop_front();
   if (said_.empty() || said_.front().words.empty()) return false;
   Announcement& a = said_.front();
-  const uint64_t start = std::max(from, a.words.front().named);
+  const Word& next = a.words.front();
+  const uint64_t start = std::max({from, next.named, next.pause == 0 ? 0 : said_until_ + next.pause});
   if (start >= to) return false;
   if (!a.begun && a.kind == facts::Announce::Ball)
     tally_.longest_ball_wait = std::max(tally_.longest_ball_wait, start - a.named);
   a.begun = true;
   speaking_ = Playing{std::move(a.words.front().clip), start, a.words.front().number};
+  said_until_ = speaking_->End();
   starts_.emplace_back(start, a.words.front().number);
   a.words.pop_front();
   return true;

@@ -36,6 +36,9 @@ class Mixer {
   // Contestants, results and titles that would wait longer than this go.
   static constexpr uint32_t kMaxVoiceLagMs = 2000;
 
+  // A ball's call: its letter, this pause, its number.
+  static constexpr uint32_t kLetterPauseFrames = uint32_t{facts::kLetterPauseMs} * kSoundRate / 1000;
+
   // While the voice speaks, effects are lowered by about 11 dB, going down
   // and back up over 10 ms.
   static constexpr float kDuckedGain = 0.28f;
@@ -92,11 +95,13 @@ class Mixer {
     std::shared_ptr<const Clip> clip;
     uint64_t named = 0;
     long number = 0;
+    uint64_t pause = 0;  // frames of silence after the word before it
   };
   struct Announcement {
     facts::Announce kind = facts::Announce::Said;
     uint64_t named = 0;
     bool begun = false;
+    int given = 0;  // words given to it so far
     std::deque<Word> words;
   };
   static void MixInto(std::vector<float>& mix, uint64_t from, const Playing& p);
@@ -113,6 +118,7 @@ class Mixer {
   long numbered_ = 0;
   bool open_dropped_ = false;       // the announcement open now was dropped
   std::optional<Playing> speaking_;  // the voice's word now
+  uint64_t said_until_ = 0;          // the end of the last word the voice began
   std::deque<Announcement> said_;    // the last one is open; words wait in order
   std::vector<Playing> effects_;
   std::vector<float> mix_, effects_mix_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/sound/caller_words.h"
 #include "platform/sound/sound.h"
 #include "platform/io/files.h"
 #include "platform/io/temp_file.h"
@@ -26,11 +27,11 @@ class TrackPlayer final : public SoundPlayer {
     if (file_ != nullptr) sf_close(file_);
   }
 
-  void Cue(uint32_t clock_ms, std::string_view path) override {
+  void Cue(uint32_t clock_ms, std::string_view path, const CueContext& context) override {
     if (file_ == nullptr) return;  // nothing more is heard
     const uint64_t at = FrameAt(clock_ms);
     RenderTo(at);
-    CueSound sound = library_->Find(path);
+    CueSound sound = words_.Find(*library_, path, context);
     if (sound.loading) {
       // A file put there after the start: the track waits for it.
       library_->WaitLoaded();
@@ -106,6 +107,7 @@ class TrackPlayer final : public SoundPlayer {
   TempFile temp_;
   std::shared_ptr<CueLibrary> library_;
   Mixer mixer_;
+  CallerWords words_;
   Announcer announcer_;
   SNDFILE* file_ = nullptr;
   const uint64_t last_frame_;  // the frames the file holds
