@@ -133,14 +133,16 @@ uint64_t SeqOf(const Message& message) { return nlohmann::json::parse(message.pa
 
 Followed Follow(const std::vector<Message>& messages, const std::string& topic) {
   Followed f;
-  std::vector<nlohmann::json> held;  // patches before the first snapshot
+  std::vector<nlohmann::json> held;  // patches while waiting for a snapshot
+  bool stale = true;                 // no state yet, or a patch went missing
   uint64_t last_state_seq = 0, last_patch_seq = 0;
-  const auto apply = [&f](const nlohmann::json& p) {
+  const auto apply = [&](const nlohmann::json& p) {
     const uint64_t seq = p.at("seq").get<uint64_t>();
     const uint64_t have = f.state.at("seq").get<uint64_t>();
     if (seq <= have) return;
     if (seq > have + 1) {
       ++f.gaps;
+      stale = true;
       return;
     }
     nlohmann::json body = f.state;
@@ -157,15 +159,18 @@ Followed Follow(const std::vector<Message>& messages, const std::string& topic) 
     if (m.topic == topic + "/state") {
       if (seq < last_state_seq) ++f.out_of_order;
       last_state_seq = seq;
-      if (!f.state.is_null() && seq <= f.state.at("seq").get<uint64_t>()) continue;
+      // A viewer takes a snapshot only when it needs one (it would not be
+      // subscribed to the state otherwise).
+      if (!stale || (!f.state.is_null() && seq <= f.state.at("seq").get<uint64_t>())) continue;
       f.state = j;
+      stale = false;
       ++f.snapshots;
       for (const nlohmann::json& p : held) apply(p);
       held.clear();
     } else if (m.topic == topic + "/patch") {
       if (seq <= last_patch_seq) ++f.out_of_order;
       last_patch_seq = seq;
-      if (f.state.is_null()) {
+      if (stale) {
         held.push_back(j);
       } else {
         apply(j);

@@ -65,10 +65,11 @@ std::optional<int> PublishAs(uint16_t port, const Account& account, const std::s
 int ConnectAs(uint16_t port, const Account& account);
 
 // What a viewer makes of the messages: the state it holds (with seq and ms)
-// after taking snapshots and applying patches in sequence.
+// after taking a snapshot and applying the patches that follow it in
+// sequence; after a gap it takes the next snapshot.
 struct Followed {
   nlohmann::json state;       // null until a snapshot
-  size_t snapshots = 0;       // snapshots taken (newer than the state held)
+  size_t snapshots = 0;       // snapshots taken: the first, and one after each gap
   size_t patches = 0;         // patches applied
   size_t gaps = 0;            // patches that came after a missing one
   size_t out_of_order = 0;    // a snapshot or patch older than one before it on its topic
