@@ -132,6 +132,73 @@ TEST(ShowOnBroker, ViewersOnABridgedEdgeGetEveryChangeInOrder) {
   ExpectFollowedWhole(second, show);
 }
 
+// The paced show (64 times real time, a few seconds) on its own thread,
+// so that the broker can fail while it runs.
+class ShowInBackground {
+ public:
+  explicit ShowInBackground(const std::string& url)
+      : thread_([this, url] { show_ = PlayShow({{"TAHLOS_MQTT", url}, {"TAHLOS_CLOCK_RATE", "64"}}); }) {}
+  const Show& Finish() {
+    thread_.join();
+    return show_;
+  }
+
+ private:
+  Show show_;
+  std::thread thread_;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ShowOnBroker, ABrokerKilledAndStartedAgainGetsTheWholeStateAndTheShowGoesOn) {
+  Broker studio(Broker::Role::kStudio);
+  Subscriber viewer(studio.port());
+  ShowInBackground running(studio.Url());
+  ASSERT_TRUE(viewer.WaitFor([](const auto& m) { return CountOn(m, "tahlos/state") >= 20; }));
+  studio.Kill();
+  const size_t before = viewer.Messages().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  studio.Start();
+  const Show& show = running.Finish();
+  ASSERT_EQ(show.run.status, 0) << show.run.err;
+  EXPECT_EQ(show.cues, ShowWithoutBroker().cues);
+  EXPECT_EQ(Count(show.run.err, "lost the broker"), 1u) << show.run.err;
+  EXPECT_EQ(Count(show.run.err, "connected again"), 1u) << show.run.err;
+  EXPECT_EQ(show.run.err.find(kShowPassword), std::string::npos) << show.run.err;
+  // The viewer (connected again on its own) ends on the show's last state,
+  // having taken a snapshot after the break.
+  const uint64_t last_seq = nlohmann::json::parse(show.states.back()).at("seq").get<uint64_t>();
+  ASSERT_TRUE(viewer.WaitFor([&](const auto& m) { return !m.empty() && SeqOf(m.back()) == last_seq; }));
+  EXPECT_EQ(Follow(viewer.Messages(), kTopic).state, nlohmann::json::parse(show.states.back()));
+  const std::vector<Message> got = viewer.Messages();
+  const std::vector<Message> after(got.begin() + static_cast<long>(before), got.end());
+  EXPECT_GE(CountOn(after, "tahlos/state"), 1u);
+  // The broker started again knew nothing: its retained state is the show's
+  // last, published anew.
+  Subscriber late(studio.port());
+  ASSERT_TRUE(late.WaitFor([](const auto& m) { return !m.empty(); }));
+  EXPECT_EQ(late.Messages()[0].payload, show.states.back());
+}
+
+TEST(ShowOnBroker, ABrokerThatStopsAnsweringNeverHoldsTheShowUp) {
+  Broker studio(Broker::Role::kStudio);
+  Subscriber viewer(studio.port());
+  ShowInBackground running(studio.Url());
+  ASSERT_TRUE(viewer.WaitFor([](const auto& m) { return CountOn(m, "tahlos/state") >= 20; }));
+  studio.Freeze();  // its connections stay open; nothing is read or acknowledged
+  const Show& show = running.Finish();
+  studio.Thaw();
+  ASSERT_EQ(show.run.status, 0) << show.run.err;
+  EXPECT_EQ(show.cues, ShowWithoutBroker().cues);
+  EXPECT_EQ(show.states, ShowWithoutBroker().states);
+  // Its queue filled: the states not yet sent were passed over, said once.
+  EXPECT_EQ(Count(show.run.err, "passed over"), 1u) << show.run.err;
+}
+
 // A loopback port that takes connections and never says a word.
 class SilentListener {
  public:
