@@ -19,7 +19,7 @@ test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-t
                cups-daemon cups-client poppler-utils printer-driver-cups-pdf
                lintian desktop-file-utils appstream man-db
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               mosquitto mosquitto-clients)
+               mosquitto mosquitto-clients openssl)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
 missing=()

@@ -72,6 +72,9 @@ void MqttPublisher::Connect() {
   while (!answer_) {
     rc = mosquitto_loop(client_, 100, 1);
     if (answer_) break;
+    if (rc == MOSQ_ERR_TLS)
+      Fail(where + Reason(rc) + " (the broker's certificate must name " + url_.host + " and be signed by an authority in " +
+           kCaDir + ")");
     if (rc != MOSQ_ERR_SUCCESS) Fail(where + Reason(rc));
     if (std::chrono::steady_clock::now() > deadline)
       Fail(where + "no answer within " + std::to_string(options_.connect_timeout.count()) + " ms");

@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -275,6 +277,32 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "no topic"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// mqtts:// checks the broker's certificate against the system's authorities:
+// a broker with a certificate of its own making is refused before the show.
+TEST(ShowOnBroker, ATlsBrokerWithAnUnknownCertificateIsOneLineAtStart) {
+  const std::string dir = MakeTempDir();
+  RunOptions openssl;
+  openssl.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/key.pem", "-out",
+                  dir + "/cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1"};
+  ASSERT_EQ(RunProgram("/usr/bin/openssl", openssl).status, 0);
+  const uint16_t port = FreeLoopbackPort();
+  WriteWholeFile(dir + "/tls.conf", "listener " + std::to_string(port) + " 127.0.0.1\ncertfile " + dir +
+                                        "/cert.pem\nkeyfile " + dir + "/key.pem\nallow_anonymous true\n");
+  chmod(dir.c_str(), 0755);
+  chmod((dir + "/key.pem").c_str(), 0644);
+  RunOptions broker;
+  broker.args = {"-c", dir + "/tls.conf"};
+  const int pid = StartProgram("/usr/sbin/mosquitto", broker);
+  for (int i = 0; i < 500 && !Accepts(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const Show show = PlayShow({{"TAHLOS_MQTT", "mqtts://127.0.0.1:" + std::to_string(port) + "/tahlos"}});
+  kill(pid, SIGTERM);
+  WaitProgram(pid);
+  EXPECT_EQ(show.run.status, 1);
+  EXPECT_EQ(std::count(show.run.err.begin(), show.run.err.end(), '\n'), 1) << show.run.err;
+  EXPECT_NE(show.run.err.find("TLS"), std::string::npos) << show.run.err;
+  EXPECT_EQ(show.cues, "") << "the show began";
+}
 
 }  // namespace
 }  // namespace tahlos::test
