@@ -186,6 +186,19 @@ TEST(ShowOnBroker, ABrokerKilledAndStartedAgainGetsTheWholeStateAndTheShowGoesOn
   EXPECT_EQ(late.Messages()[0].payload, show.states.back());
 }
 
+TEST(ShowOnBroker, ABrokerGoneForGoodLetsTheShowEndAsWithout) {
+  Broker studio(Broker::Role::kStudio);
+  Subscriber viewer(studio.port());
+  ShowInBackground running(studio.Url());
+  ASSERT_TRUE(viewer.WaitFor([](const auto& m) { return CountOn(m, "tahlos/state") >= 20; }));
+  studio.Kill();
+  const Show& show = running.Finish();
+  ASSERT_EQ(show.run.status, 0) << show.run.err;
+  EXPECT_EQ(show.cues, ShowWithoutBroker().cues);
+  EXPECT_EQ(Count(show.run.err, "lost the broker"), 1u) << show.run.err;
+  EXPECT_EQ(Count(show.run.err, "connected again"), 0u) << show.run.err;
+}
+
 TEST(ShowOnBroker, ABrokerThatStopsAnsweringNeverHoldsTheShowUp) {
   Broker studio(Broker::Role::kStudio);
   Subscriber viewer(studio.port());
