@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,7 @@ struct Viewer {
   bool wants_out = true;
   bool subscribed = false;
   bool failed = false;
+  int error = 0;  // errno of the failure, for the report
   int64_t last_seq = -1;
 };
 
@@ -115,7 +117,11 @@ bool StartViewer(int ep, Viewer& v, uint16_t port) {
   mosquitto_connect_callback_set(v.client, OnConnect);
   mosquitto_subscribe_callback_set(v.client, OnSubscribe);
   mosquitto_message_callback_set(v.client, OnMessage);
-  if (mosquitto_connect_async(v.client, "127.0.0.1", port, 120) != MOSQ_ERR_SUCCESS) return false;
+  if (mosquitto_connect_async(v.client, "127.0.0.1", port, 120) != MOSQ_ERR_SUCCESS) {
+    v.failed = true;
+    v.error = errno;
+    return false;
+  }
   v.fd = mosquitto_socket(v.client);
   if (v.fd < 0) return false;
   Watch(ep, v, EPOLL_CTL_ADD);
@@ -129,6 +135,7 @@ void Serve(int ep, Viewer& v, uint32_t events) {
   if (rc == MOSQ_ERR_SUCCESS && (events & EPOLLOUT)) rc = mosquitto_loop_write(v.client, 1);
   if (rc != MOSQ_ERR_SUCCESS) {
     v.failed = true;
+    v.error = rc == MOSQ_ERR_ERRNO ? errno : 0;
     epoll_ctl(ep, EPOLL_CTL_DEL, v.fd, nullptr);
     return;
   }
@@ -161,6 +168,12 @@ void RunViewers(uint16_t port, int n, int messages, int out_fd, int go_fd) {
       ++started;
     }
     pump(10);
+  }
+  if (process.tally.subscribed < n) {
+    int error = 0;
+    for (const Viewer& v : process.viewers) error = v.failed && v.error != 0 ? v.error : error;
+    std::fprintf(stderr, "bench: %d of %d viewers of a process did not subscribe (%s)\n", n - process.tally.subscribed,
+                 n, error != 0 ? std::strerror(error) : "no answer or a closed connection");
   }
   dprintf(out_fd, "ready %d\n", process.tally.subscribed);
   // The publisher's last message is due at the time the parent writes here.

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -109,9 +110,15 @@ bool Accepts(uint16_t port) {
 Broker::Broker(Role role, std::optional<uint16_t> bridge_to)
     : Broker(role, bridge_to ? std::vector<uint16_t>{*bridge_to} : std::vector<uint16_t>{}) {}
 
-Broker::Broker(Role role, const std::vector<uint16_t>& bridges_to) : dir_(MakeTempDir()), port_(FreeLoopbackPort()) {
-  WriteConfig(role, bridges_to);
-  Start();
+Broker::Broker(Role role, const std::vector<uint16_t>& bridges_to) : dir_(MakeTempDir()) {
+  // A port found free may be taken by another program before the broker
+  // binds it: then the broker ends at once, and the next free port is tried.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreeLoopbackPort();
+    WriteConfig(role, bridges_to);
+    if (Launch()) return;
+  }
+  throw std::runtime_error("mosquitto did not start: " + Log());
 }
 
 Broker::~Broker() {
@@ -137,18 +144,28 @@ void Broker::WriteConfig(Role role, const std::vector<uint16_t>& bridges_to) {
 }
 
 void Broker::Start() {
+  if (!Launch()) throw std::runtime_error("mosquitto did not start again: " + Log());
+}
+
+bool Broker::Launch() {
   RunOptions run;
   run.args = {"-c", dir_ + "/mosquitto.conf"};
   pid_ = StartProgram("/usr/sbin/mosquitto", run);
-  WaitListening();
-}
-
-void Broker::WaitListening() {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!Accepts(port_)) {
-    if (std::chrono::steady_clock::now() > until) throw std::runtime_error("mosquitto did not start: " + Log());
+    int status = 0;
+    const bool ended = waitpid(pid_, &status, WNOHANG) == pid_;
+    if (ended || std::chrono::steady_clock::now() > until) {
+      if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+      }
+      pid_ = -1;
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  return true;
 }
 
 void Broker::Kill() {

@@ -43,7 +43,7 @@ class Broker {
 
  private:
   void WriteConfig(Role role, const std::vector<uint16_t>& bridges_to);
-  void WaitListening();
+  bool Launch();  // whether it listens on port_
 
   std::string dir_;
   uint16_t port_ = 0;

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"WrongPassword",
                 [](const Broker& b, const SilentListener&) { return Env{{"TAHLOS_MQTT", At(b.port(), "tahlos:wrong-one@")}}; },
                 "not authorised"},
-        Refusal{"NoUserForAnAnonymousPublisher",
+        Refusal{"UnknownUser",
                 [](const Broker& b, const SilentListener&) { return Env{{"TAHLOS_MQTT", At(b.port(), "stranger:wrong-one@")}}; },
                 "not authorised"},
         Refusal{"WrongPasswordInItsFile",
