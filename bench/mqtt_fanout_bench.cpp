@@ -112,8 +112,10 @@ void Watch(int ep, Viewer& v, int op) {
   epoll_ctl(ep, op, v.fd, &e);
 }
 
-bool StartViewer(int ep, Viewer& v, uint16_t port) {
-  v.client = mosquitto_new(nullptr, true, &v);
+bool StartViewer(int ep, Viewer& v, uint16_t port, int index) {
+  // Ids of our own: two viewers with one id would throw each other out.
+  const std::string id = "viewer-" + std::to_string(getpid()) + "-" + std::to_string(index);
+  v.client = mosquitto_new(id.c_str(), true, &v);
   mosquitto_connect_callback_set(v.client, OnConnect);
   mosquitto_subscribe_callback_set(v.client, OnSubscribe);
   mosquitto_message_callback_set(v.client, OnMessage);
@@ -164,7 +166,7 @@ void RunViewers(uint16_t port, int n, int messages, int out_fd, int go_fd) {
   const int64_t ready_by = NowNs() + int64_t{kReadySeconds} * 1000000000;
   while (process.tally.subscribed + failed < n && NowNs() < ready_by) {
     while (started < n && started - process.tally.subscribed - failed < kConnectingAtOnce) {
-      if (!StartViewer(ep, process.viewers[started], port)) ++failed;
+      if (!StartViewer(ep, process.viewers[started], port, started)) ++failed;
       ++started;
     }
     pump(10);
