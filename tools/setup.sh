@@ -14,14 +14,16 @@ packages=(cmake g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgif-dev
           libgtest-dev libgmock-dev console-setup-linux hershey-fonts-data ccache
           libsndfile1-dev libsamplerate0-dev espeak-ng libespeak-ng-dev libebur128-dev
           libcairo2-dev fonts-dejavu-core libsdl2-ttf-dev libx11-dev libasound2-dev
-          nlohmann-json3-dev libboost-dev dpkg-dev libssl-dev libqrencode-dev libqpdf-dev)
+          nlohmann-json3-dev libboost-dev dpkg-dev libssl-dev libqrencode-dev libqpdf-dev
+          libmosquitto-dev)
 # The web pages are built with node and npm: Debian's, unless the machine has its own.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-tools clang libclang-rt-14-dev
                cups-daemon cups-client poppler-utils printer-driver-cups-pdf chromium
                lintian desktop-file-utils appstream man-db
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               zbar-tools qpdf)
+               zbar-tools qpdf
+               mosquitto mosquitto-clients openssl)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
 missing=()

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "entry/losy.h"
+#include "mqtt/broker_url.h"
+#include "mqtt/publisher.h"
+#include "mqtt/shown_feed.h"
 #include "platform/host/host_base.h"
 #include "platform/runtime/halt.h"
 #include "platform/io/files.h"
@@ -43,7 +46,7 @@ std::unique_ptr<WebFeed> MakeWebFeed(const Settings& settings) {
 }  // namespace
 
 void MakeBeside(HostBase& host, const Settings& settings) {
-  if (settings.state.empty() && !settings.presenter && !settings.web) return;
+  if (settings.state.empty() && !settings.presenter && !settings.web && settings.mqtt.empty()) return;
   auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
   // The tickets file as the show loaded it (the set's id covers tickets it may not play).
   model->ProveTicketsFrom([] {
@@ -58,6 +61,15 @@ void MakeBeside(HostBase& host, const Settings& settings) {
   if (settings.web) {
     std::unique_ptr<WebFeed> feed = MakeWebFeed(settings);
     WebFeed* to = feed.get();
+    model->Listen([to](uint32_t ms, const ShowState& state) { to->Changed(ms, state); });
+    host.AddWatcher(std::move(feed));
+  }
+  if (!settings.mqtt.empty()) {
+    PublisherOptions options;
+    options.notice = [](std::string line) { SideNotices().Set("mqtt", std::move(line)); };
+    auto feed = std::make_unique<ShownFeed>(
+        std::make_unique<MqttPublisher>(BrokerFromSettings(settings.mqtt, settings.mqtt_password_file), options));
+    ShownFeed* to = feed.get();
     model->Listen([to](uint32_t ms, const ShowState& state) { to->Changed(ms, state); });
     host.AddWatcher(std::move(feed));
   }

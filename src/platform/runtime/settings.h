@@ -45,6 +45,8 @@ struct Settings {
   std::optional<int> show_display;   // none = the last display
   Lang lang{};
   std::string state;
+  std::string mqtt;                  // the broker's URL
+  std::string mqtt_password_file;
   std::optional<Endpoint> web;      // none: no web server
   int web_clients{};
 

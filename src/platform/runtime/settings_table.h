@@ -210,6 +210,17 @@ inline constexpr SettingRow kSettingsTable[] = {
      .kind = AnyText{&Settings::state},
      .default_text = "none",
      .meaning = "a file (or FIFO) that receives the show's state as JSON lines, one per change (below); never makes the show wait"},
+    {.name = "TAHLOS_MQTT",
+     .kind = AnyText{&Settings::mqtt},
+     .default_text = "none",
+     .meaning = "a broker the show publishes its state to, `mqtt://[USER[:PASSWORD]@]HOST[:PORT]/TOPIC` or "
+                "`mqtts://` (TLS, the system's certificates): TOPIC/state the latest, retained, TOPIC/patch each "
+                "change (below); never makes the show wait"},
+    {.name = "TAHLOS_MQTT_PASSWORD_FILE",
+     .kind = AnyText{&Settings::mqtt_password_file},
+     .default_text = "none",
+     .meaning = "a file whose first line is the password of TAHLOS_MQTT's user, so that it need not stand in the "
+                "environment"},
     {.name = "TAHLOS_WEB",
      .kind = EndpointText{&Settings::web},
      .default_text = "none",
