@@ -23,7 +23,11 @@
 #   frame gap: (under a private Xvfb, SDL's disk audio driver) the largest gap
 #             between frames inside an animation and the peak memory, without
 #             and with a 10-minute 96 kHz operator file for the first title
-#             (goals: at most 50 ms, under 100 MB more).
+#             (goals: at most 50 ms, under 100 MB more);
+#   mqtt:     the show's changes from a studio broker bridged to edge brokers
+#             to 1,000, 10,000 and 20,000 simulated viewers on loopback, then
+#             20,000 over eight edges (goal: p99 under 500 ms, none lost or
+#             out of order), the brokers' memory per connection.
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
 # RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
 # (default 10) may be set in the environment.
@@ -38,7 +42,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(tahlos)
-if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window bench_web bench_frame_gap); fi
+if grep -q '^benchmark_DIR:PATH=/' "$build/CMakeCache.txt"; then targets+=(bench_kernel bench_window bench_floor_window bench_web bench_frame_gap bench_mqtt_fanout); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 build="$(cd "$build" && pwd)"
 
@@ -100,6 +104,14 @@ if [[ -x "$build/bench/bench_web" ]]; then
   (cd "$work" && "$build/bench/bench_web")
 else
   echo "web: skipped (bench_web was not built: Google Benchmark not found by CMake)"
+fi
+
+# --- MQTT fan-out through bridged brokers
+if [[ -x "$build/bench/bench_mqtt_fanout" ]] && command -v mosquitto >/dev/null; then
+  "$build/bench/bench_mqtt_fanout"
+  EDGES=8 "$build/bench/bench_mqtt_fanout" 20000
+else
+  echo "mqtt fan-out: skipped (needs mosquitto and bench_mqtt_fanout)"
 fi
 
 # --- frame gap with a long operator file
