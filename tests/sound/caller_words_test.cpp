@@ -37,16 +37,6 @@ void WriteTone(const std::string& path, double freq) {
   ASSERT_TRUE(test::WriteSoundFile(path, s, kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16)) << path;
 }
 
-std::vector<int16_t> ReadTrack(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (f == nullptr) return {};
-  std::vector<int16_t> out(static_cast<size_t>(info.frames));
-  sf_readf_short(f, out.data(), info.frames);
-  sf_close(f);
-  return out;
-}
-
 // The tones of the track in order: each stretch of sound (apart from the
 // next by 100 zero samples at least) measured by its zero crossings.
 std::vector<double> TonesOf(const std::vector<int16_t>& track) {
@@ -135,7 +125,7 @@ TEST(CallerWords, ContestantsAndTheWaitingCountAreSaidWhole) {
   // Heard in order, none wrong; a waiting count gives way to a ball's call
   // that is due (the caller's rule), so some are missing, never the
   // contestants.
-  const std::vector<double> heard = TonesOf(ReadTrack(dir + "/show.wav"));
+  const std::vector<double> heard = TonesOf(test::ReadTrackFile(dir + "/show.wav"));
   size_t matched = 0;
   for (double tone : heard) {
     while (matched < expected.size() && expected[matched] != tone) ++matched;

@@ -64,15 +64,6 @@ std::vector<float> ReadClip(const std::string& path) {
   return out;
 }
 
-std::vector<int16_t> ReadTrack(const std::string& path, SF_INFO& info) {
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (f == nullptr) return {};
-  std::vector<int16_t> out(static_cast<size_t>(info.frames));
-  sf_readf_short(f, out.data(), info.frames);
-  sf_close(f);
-  return out;
-}
-
 std::vector<std::pair<uint32_t, std::string>> ReadCueLog(const std::string& path) {
   std::vector<std::pair<uint32_t, std::string>> cues;
   std::istringstream in(test::ReadWholeFile(path));
@@ -372,7 +363,7 @@ TEST_P(TrackAtVolume, EveryClipIsHeardWhereTheRulePutsIt) {
   EXPECT_EQ(run.err, "sound: cannot decode " + dir_ + "/drive/TP70/sndb.wav: " +
                          "Format not recognised.\n");
   SF_INFO info{};
-  const std::vector<int16_t> track = ReadTrack(dir_ + "/a.wav", info);
+  const std::vector<int16_t> track = test::ReadTrackFile(dir_ + "/a.wav", &info);
   ASSERT_FALSE(track.empty());
   EXPECT_EQ(info.samplerate, kRate);
   EXPECT_EQ(info.channels, 1);

@@ -16,4 +16,15 @@ bool WriteSoundFile(const std::string& path, const std::vector<float>& samples, 
   return true;
 }
 
+std::vector<int16_t> ReadTrackFile(const std::string& path, SF_INFO* info) {
+  SF_INFO own{};
+  SF_INFO& i = info != nullptr ? *info : own;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &i);
+  if (f == nullptr) return {};
+  std::vector<int16_t> out(static_cast<size_t>(i.frames * i.channels));
+  sf_readf_short(f, out.data(), i.frames);
+  sf_close(f);
+  return out;
+}
+
 }  // namespace tahlos::test
