@@ -53,12 +53,18 @@ void MqttPublisher::Connect() {
   const std::string where = "TAHLOS_MQTT: " + url_.Shown() + ": ";
   client_ = mosquitto_new(nullptr, true, this);
   if (client_ == nullptr) Fail(where + "cannot make a client: " + std::strerror(errno));
+  // A refusal ends the program before the show: the client goes first.
+  auto refuse = [this](const std::string& line) {
+    mosquitto_destroy(client_);
+    client_ = nullptr;
+    Fail(line);
+  };
   mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   if (!url_.user.empty())
     mosquitto_username_pw_set(client_, url_.user.c_str(), url_.password ? url_.password->c_str() : nullptr);
   if (url_.tls) {
     const int rc = mosquitto_tls_set(client_, nullptr, kCaDir, nullptr, nullptr, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS) Fail(where + "cannot use the system's certificates: " + Reason(rc));
+    if (rc != MOSQ_ERR_SUCCESS) refuse(where + "cannot use the system's certificates: " + Reason(rc));
   }
   mosquitto_connect_callback_set(client_, OnConnect);
   mosquitto_disconnect_callback_set(client_, OnDisconnect);
@@ -66,20 +72,20 @@ void MqttPublisher::Connect() {
   mosquitto_reconnect_delay_set(client_, kRetryFirstS, kRetryMostS, true);
 
   int rc = mosquitto_connect_async(client_, url_.host.c_str(), url_.port, kKeepAliveS);
-  if (rc != MOSQ_ERR_SUCCESS) Fail(where + Reason(rc));
+  if (rc != MOSQ_ERR_SUCCESS) refuse(where + Reason(rc));
   // Before the show, on this thread: the broker's answer, or a short wait.
   const auto deadline = std::chrono::steady_clock::now() + options_.connect_timeout;
   while (!answer_) {
     rc = mosquitto_loop(client_, 100, 1);
     if (answer_) break;
     if (rc == MOSQ_ERR_TLS)
-      Fail(where + Reason(rc) + " (the broker's certificate must name " + url_.host + " and be signed by an authority in " +
+      refuse(where + Reason(rc) + " (the broker's certificate must name " + url_.host + " and be signed by an authority in " +
            kCaDir + ")");
-    if (rc != MOSQ_ERR_SUCCESS) Fail(where + Reason(rc));
+    if (rc != MOSQ_ERR_SUCCESS) refuse(where + Reason(rc));
     if (std::chrono::steady_clock::now() > deadline)
-      Fail(where + "no answer within " + std::to_string(options_.connect_timeout.count()) + " ms");
+      refuse(where + "no answer within " + std::to_string(options_.connect_timeout.count()) + " ms");
   }
-  if (*answer_ != 0) Fail(where + mosquitto_connack_string(*answer_));
+  if (*answer_ != 0) refuse(where + mosquitto_connack_string(*answer_));
 }
 
 MqttPublisher::~MqttPublisher() {
