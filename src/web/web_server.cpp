@@ -110,7 +110,7 @@ class WebServer::Impl {
   size_t max_clients;
   std::atomic<size_t> clients{0};  // before the loops: the sessions their handlers hold count down
   std::atomic<size_t> unsent{0};   // messages queued to stream clients and not yet written
-  std::array<Loop, kLoops> loops;  // the first also accepts and encodes
+  std::array<Loop, kLoops> loops;  // the first also encodes, the last accepts
 
  private:
   void Accept();
@@ -118,8 +118,10 @@ class WebServer::Impl {
   mutable std::mutex latest_mutex_;
   Latest latest_;
   size_t next_loop_ = 0;
-  tcp::acceptor acceptor_{loops[0].io};
-  net::steady_timer pause_{loops[0].io};
+  // On the last loop: the loops go in reverse order, so a pending accept,
+  // which holds a socket of the loop it was for, goes while every loop is there.
+  tcp::acceptor acceptor_{loops.back().io};
+  net::steady_timer pause_{loops.back().io};
 };
 
 namespace {
