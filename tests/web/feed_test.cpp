@@ -38,6 +38,24 @@ int StateSeq(uint16_t port) {
   return r.status == 200 ? json::parse(r.body)["seq"].get<int>() : 0;
 }
 
+// The seq of /state once the server's thread has taken what it was handed:
+// polled until it is seq, for a bounded time.
+int StateSeqReaching(uint16_t port, int seq) {
+  int now = StateSeq(port);
+  for (int i = 0; i < 200 && now != seq; ++i) {
+    std::this_thread::sleep_for(milliseconds(10));
+    now = StateSeq(port);
+  }
+  return now;
+}
+
+// The seq of /state after the server's thread has had time to take anything
+// it was handed (for what must not have reached it).
+int StateSeqAfterAWhile(uint16_t port) {
+  std::this_thread::sleep_for(milliseconds(100));
+  return StateSeq(port);
+}
+
 TEST(WebFeed, AStateReachesThePagesOnlyOnceTheScreenShowsIt) {
   auto server = Serve();
   const uint16_t port = server->Port();
@@ -45,16 +63,16 @@ TEST(WebFeed, AStateReachesThePagesOnlyOnceTheScreenShowsIt) {
   ShowState s;
   s.mode = Mode::Draw;
   feed.Changed(100, s);
-  EXPECT_EQ(StateSeq(port), 0) << "a state before any frame has shown it";
+  EXPECT_EQ(StateSeqAfterAWhile(port), 0) << "a state before any frame has shown it";
   feed.Presented(116);
-  EXPECT_EQ(StateSeq(port), 1);
+  EXPECT_EQ(StateSeqReaching(port, 1), 1);
   s.called.push_back(42);
   feed.Changed(200, s);
   s.mode = Mode::Running;
   feed.Changed(210, s);
-  EXPECT_EQ(StateSeq(port), 1) << "a ball drawn but not yet shown";
+  EXPECT_EQ(StateSeqAfterAWhile(port), 1) << "a ball drawn but not yet shown";
   feed.Presented(216);
-  EXPECT_EQ(StateSeq(port), 3) << "every state the frame shows, in order";
+  EXPECT_EQ(StateSeqReaching(port, 3), 3) << "every state the frame shows, in order";
   const json now = json::parse(Get(port, "/state").body);
   EXPECT_EQ(now["called"], json::array({42}));
   EXPECT_EQ(now["ms"], 210);

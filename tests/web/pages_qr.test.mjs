@@ -9,6 +9,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { launchBrowser, openPage, ticketNumbers, programPath, SIZES } from './pages_support.mjs';
 
 const TICKETS = 20;
@@ -60,6 +61,8 @@ before(async () => {
   const port = await freePort();
   base = `http://127.0.0.1:${port}`;
   await startShow(port);
+  // It listens before the show has dealt its tickets: its first state comes once they are in the file.
+  for (let i = 0; i < 500 && (await fetch(`${base}/state`)).status === 503; ++i) await sleep(20);
   browser = await launchBrowser();
 });
 after(async () => {

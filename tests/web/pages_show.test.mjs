@@ -65,10 +65,17 @@ after(async () => {
 describe('pages following the real show', () => {
   it('show on the board and on a card exactly what the state says, to the end of the show', async () => {
     const stream = await followStream(url, LiveState);
+    // The server listens before the show has dealt its tickets: its first
+    // state comes once they are in the file.
+    let answer = await fetch(`${url}/state`);
+    for (let i = 0; i < 500 && answer.status === 503; ++i) {
+      await sleep(20);
+      answer = await fetch(`${url}/state`);
+    }
+    const first = await answer.json();
     const tickets = readFileSync(join(dir, 'tickets.bin'));
     const board = await openPage(browser, `${url}/`);
     await board.evaluate(watchPage, '#numbers .cell');
-    const first = await (await fetch(`${url}/state`)).json();
     const t = 4;
     const numbers = ticketNumbers(tickets, t);
     const card = await openPage(browser, `${url}/card${cardHash(first.set, t, numbers)}`, SIZES[2]);
