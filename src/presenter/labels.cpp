@@ -68,7 +68,7 @@ constexpr std::array<Words, kFigures + 1> kFigureNames = {{
     {"Čtyři rohy", "Four corners"},
     {"Dvě linie", "Two lines"},
     {"Sloupec", "Column"},
-    {"Středový kříž", "Centred cross"},
+    {"Centrovaný kříž", "Centred cross"},
     {"Diagonální kříž", "Diagonal cross"},
     {"Celý los", "Full card"},
     {"Mozaika", "Mosaic"},

@@ -51,7 +51,7 @@ describe('card through a whole show', () => {
   const money = states.at(-1).money;
   const ranked = [...money].sort((a, b) => b.money - a.money).map((m) => m.ticket);
   const tickets = [...ranked.slice(0, 3), ranked.at(-1)];
-  const figureNames = ['Jedna linie', 'Čtyři rohy', 'Dvě linie', 'Sloupec', 'Středový kříž', 'Diagonální kříž', 'Celý los', 'Mozaika'];
+  const figureNames = ['Jedna linie', 'Čtyři rohy', 'Dvě linie', 'Sloupec', 'Centrovaný kříž', 'Diagonální kříž', 'Celý los', 'Mozaika'];
   let stub;
   let pages;
 

@@ -70,7 +70,7 @@ describe('overlay', () => {
   const moments = [
     ['a figure is won', (s) => s.figures.some((f) => f.draw === s.draws && f.won), (s) => {
       const k = s.figures.findIndex((f) => f.draw === s.draws && f.won);
-      return `${['Jedna linie', 'Čtyři rohy', 'Dvě linie', 'Sloupec', 'Středový kříž', 'Diagonální kříž', 'Celý los', 'Mozaika'][k]}: los ${s.figures[k].paid.map((p) => p.ticket).join(', ')}`;
+      return `${['Jedna linie', 'Čtyři rohy', 'Dvě linie', 'Sloupec', 'Centrovaný kříž', 'Diagonální kříž', 'Celý los', 'Mozaika'][k]}: los ${s.figures[k].paid.map((p) => p.ticket).join(', ')}`;
     }],
     ['the wheel is played', (s) => s.wheel?.ticket && !s.wheel.done, (s) => `Kolo štěstí: los ${s.wheel.ticket}`],
     ['the duel has its winner', (s) => s.duel?.winner, (s) => `Souboj zvonků: los ${s.duel.winner}`],

@@ -13,7 +13,7 @@ const WORDS = {
     wins: 'vyhrává', absolute: 'Absolutní vítěz', with: 's',
     notOurs: 'Tato karta nepatří k této hře.', checking: 'Ověřuji kartu…',
     badLink: 'Odkaz na kartu je neúplný.', win: 'VÝHRA!', won: 'Výhry', nothingYet: 'zatím nic',
-    figureNames: ['Jedna linie', 'Čtyři rohy', 'Dvě linie', 'Sloupec', 'Středový kříž',
+    figureNames: ['Jedna linie', 'Čtyři rohy', 'Dvě linie', 'Sloupec', 'Centrovaný kříž',
       'Diagonální kříž', 'Celý los', 'Mozaika'],
     modes: {
       start: 'Příprava před pořadem', titles: 'Úvodní titulky', draw: 'Losuje se', paused: 'Pozastaveno',
