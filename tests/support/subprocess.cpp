@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -199,9 +200,37 @@ bool OrdinaryUserCanRun(const std::string& program) {
 
 std::string TahlosBinary() { return std::string(TAHLOS_BINARY_DIR) + "/tahlos"; }
 
+namespace {
+
+// The folders this test program made, removed when it ends; with
+// TAHLOS_KEEP_TEMP set they stay, for a look after a failure.
+class MadeFolders {
+ public:
+  ~MadeFolders() {
+    if (std::getenv("TAHLOS_KEEP_TEMP") != nullptr || getpid() != owner_) return;
+    for (const std::string& folder : folders_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+  void Add(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    folders_.push_back(folder);
+  }
+
+ private:
+  const pid_t owner_ = getpid();
+  std::mutex mutex_;
+  std::vector<std::string> folders_;
+};
+
+}  // namespace
+
 std::string MakeTempDir() {
+  static MadeFolders made;
   std::string pattern = ::testing::TempDir() + "tahlos-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  made.Add(pattern);
   return pattern;
 }
 

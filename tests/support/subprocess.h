@@ -58,7 +58,8 @@ bool OrdinaryUserCanRun(const std::string& program);
 // The program under test: the build's tahlos binary.
 std::string TahlosBinary();
 
-// A fresh empty directory under the test's temp dir.
+// A fresh empty directory under the test's temp dir, removed with all it
+// holds when the test program ends (TAHLOS_KEEP_TEMP=1 keeps it).
 std::string MakeTempDir();
 
 // Sets (or with nullopt unsets) an environment variable and reloads the
