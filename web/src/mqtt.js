@@ -68,7 +68,9 @@ export function mqttTransport(connect, { url, topic }, retryMs = RETRY_MS) {
   return {
     start(s) {
       sink = s;
-      client = connect(url, { reconnectPeriod: retryMs, resubscribe: false, clean: true });
+      // Native timers: mqtt.js's worker timers start a blob: worker, which
+      // the pages' policy (nothing but scripts from the server) refuses.
+      client = connect(url, { reconnectPeriod: retryMs, resubscribe: false, clean: true, timerVariant: 'native' });
       client.on('connect', () => {
         held = [];
         client.subscribe([patchTopic, stateTopic], { qos: 1 });
