@@ -48,13 +48,24 @@ export async function until(check, what, timeoutMs = 15000) {
   }
 }
 
-// The shipped studio.conf with this run's listener, password file, ACL and log.
-function studioConfig(dir, port) {
-  const lines = readFileSync(join(sourceDir, 'share', 'tahlos', 'mqtt', 'studio.conf'), 'utf8').split('\n');
+const shipped = (name) => readFileSync(join(sourceDir, 'share', 'tahlos', 'mqtt', name), 'utf8');
+
+// The shipped studio.conf with this run's listener, password file, ACL and
+// log; with bridge ({port, user, password}) the shipped studio-bridge.conf
+// after it, to that loopback port, for a broker without mosquitto's own
+// bridge handshake (try_private false).
+function studioConfig(dir, port, bridge) {
+  let text = shipped('studio.conf');
+  if (bridge) text += shipped('studio-bridge.conf');
+  const lines = text.split('\n');
   const rewrite = {
     listener: `listener ${port} 127.0.0.1`,
     password_file: `password_file ${dir}/passwd`,
     acl_file: `acl_file ${dir}/acl`,
+    address: `address 127.0.0.1:${bridge?.port}`,
+    remote_username: `remote_username ${bridge?.user}`,
+    remote_password: `remote_password ${bridge?.password}`,
+    try_private: 'try_private false',
   };
   const out = lines.map((line) => rewrite[line.split(' ')[0]] ?? line);
   out.push(`log_dest file ${dir}/log`);
@@ -62,9 +73,10 @@ function studioConfig(dir, port) {
 }
 
 export class StudioBroker {
-  constructor() {
+  constructor(bridge = null) {
     this.dir = mkdtempSync(join(tmpdir(), 'tahlos-mqttweb-'));
     this.process = null;
+    this.bridge = bridge;
   }
 
   async start() {
@@ -78,7 +90,7 @@ export class StudioBroker {
   }
 
   writeFiles() {
-    writeFileSync(join(this.dir, 'mosquitto.conf'), studioConfig(this.dir, this.port));
+    writeFileSync(join(this.dir, 'mosquitto.conf'), studioConfig(this.dir, this.port, this.bridge));
     writeFileSync(join(this.dir, 'acl'), readFileSync(join(sourceDir, 'share', 'tahlos', 'mqtt', 'tahlos.acl')));
     execFileSync('mosquitto_passwd', ['-c', '-b', join(this.dir, 'passwd'), SHOW_USER, SHOW_PASSWORD]);
     writeFileSync(join(this.dir, 'show-password'), `${SHOW_PASSWORD}\n`);
@@ -189,4 +201,53 @@ export function follow(broker, { dropSeqs = [], retryMs = 100 } = {}) {
   live.follow(transport);
   viewer.stop = () => transport.stop();
   return viewer;
+}
+
+// An edge RabbitMQ (rabbitmq_web_mqtt: MQTT over WebSockets, which Debian's
+// mosquitto lacks) with the shipped edge-rabbitmq.conf on free loopback
+// ports, a node and an epmd of its own in a folder of its own. Its one user
+// (created at its first start) is both the bridge's and the viewers'.
+export class RabbitEdge {
+  constructor() {
+    this.dir = mkdtempSync(join(tmpdir(), 'tahlos-mqttweb-rabbit-'));
+  }
+
+  async start() {
+    const [mqttPort, wsPort, distPort, epmdPort] = [await freeLoopbackPort(), await freeLoopbackPort(),
+      await freeLoopbackPort(), await freeLoopbackPort()];
+    Object.assign(this, { mqttPort, wsPort, epmdPort });
+    const shipped = readFileSync(join(sourceDir, 'share', 'tahlos', 'mqtt', 'edge-rabbitmq.conf'), 'utf8');
+    const conf = shipped.replace(/^mqtt\.listeners\.tcp\.default = .*$/m, `mqtt.listeners.tcp.default = 127.0.0.1:${mqttPort}`)
+      .replace(/^web_mqtt\.tcp\.port = .*$/m, `web_mqtt.tcp.port = ${wsPort}\nweb_mqtt.tcp.ip = 127.0.0.1`);
+    writeFileSync(join(this.dir, 'rabbitmq.conf'), `${conf}default_user = viewer\ndefault_pass = viewer\nloopback_users = none\n`);
+    writeFileSync(join(this.dir, 'plugins'), '[rabbitmq_web_mqtt].\n');
+    const d = this.dir;
+    this.env = { ...process.env, HOME: d, RABBITMQ_MNESIA_BASE: `${d}/mnesia`, RABBITMQ_LOG_BASE: `${d}/log`,
+      RABBITMQ_CONFIG_FILE: `${d}/rabbitmq`, RABBITMQ_ENABLED_PLUGINS_FILE: `${d}/plugins`,
+      RABBITMQ_NODENAME: `tahlos${wsPort}@localhost`, RABBITMQ_NODE_IP_ADDRESS: '127.0.0.1',
+      RABBITMQ_DIST_PORT: String(distPort), ERL_EPMD_ADDRESS: '127.0.0.1', ERL_EPMD_PORT: String(epmdPort),
+      RABBITMQ_PID_FILE: `${d}/pid`, RABBITMQ_FEATURE_FLAGS_FILE: `${d}/feature_flags`,
+      RABBITMQ_PLUGINS_EXPAND_DIR: `${d}/expand`, RABBITMQ_QUORUM_DIR: `${d}/quorum`, RABBITMQ_STREAM_DIR: `${d}/stream` };
+    // rabbitmq-server started as root runs as the rabbitmq user.
+    if (userInfo().uid === 0) execFileSync('chown', ['-R', 'rabbitmq:rabbitmq', d]);
+    this.process = spawn('rabbitmq-server', [], { env: this.env, stdio: 'ignore' });
+    await until(async () => (await accepts(wsPort)) && (await accepts(mqttPort)), 'RabbitMQ to listen', 60000);
+    return this;
+  }
+
+  async stop() {
+    try {
+      const pid = Number(readFileSync(join(this.dir, 'pid'), 'utf8'));
+      process.kill(pid, 'SIGTERM');
+      await until(() => { try { process.kill(pid, 0); return false; } catch { return true; } }, 'RabbitMQ to end', 30000);
+    } catch {
+      this.process?.kill('SIGKILL');
+    }
+    try {
+      execFileSync('epmd', ['-port', String(this.epmdPort), '-kill'], { stdio: 'ignore' });
+    } catch {
+      // no epmd left
+    }
+    rmSync(this.dir, { recursive: true, force: true });
+  }
 }
