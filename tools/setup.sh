@@ -23,7 +23,7 @@ test_packages=(libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libwps-t
                lintian desktop-file-utils appstream man-db
                xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                zbar-tools qpdf
-               mosquitto mosquitto-clients openssl)
+               mosquitto mosquitto-clients openssl rabbitmq-server)
 ((want_tests)) && packages+=("${test_packages[@]}")
 
 missing=()

@@ -46,12 +46,18 @@ constexpr auto kLastWords = std::chrono::milliseconds(500);   // at the end, for
 constexpr size_t kLoops = 2;
 constexpr const char* kThreadName = "tahlos-web";  // as top -H and /proc show the loops' threads
 
+// Everything from this server only, but a page whose address names a broker
+// (?mqtt=wss://...) opens a WebSocket to it: connect-src lets WebSockets go
+// anywhere, as the broker is the viewer's choice; scripts, styles and images
+// still come from here alone.
+constexpr const char* kContentPolicy = "default-src 'self'; connect-src 'self' ws: wss:";
+
 // Every response's headers beside its own.
 void CommonHeaders(http::response_header<>& h, std::string_view type, std::string_view cache) {
   h.set(http::field::content_type, std::string(type));
   h.set(http::field::cache_control, std::string(cache));
   h.set("X-Content-Type-Options", "nosniff");
-  h.set("Content-Security-Policy", "default-src 'self'");
+  h.set("Content-Security-Policy", kContentPolicy);
   h.set("Referrer-Policy", "no-referrer");
 }
 

@@ -17,7 +17,7 @@ const PAGES = [
   ['/tahlos.css', 'tahlos.css', 'text/css; charset=utf-8'],
   ['/favicon.svg', 'favicon.svg', 'image/svg+xml; charset=utf-8'],
 ];
-const HEADERS = { 'X-Content-Type-Options': 'nosniff', 'Content-Security-Policy': "default-src 'self'" };
+const HEADERS = { 'X-Content-Type-Options': 'nosniff', 'Content-Security-Policy': "default-src 'self'; connect-src 'self' ws: wss:" };
 
 // The set's id and each ticket's digest, as the show publishes them.
 export function proofOf(ticketsBytes, tickets) {

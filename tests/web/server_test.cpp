@@ -36,7 +36,7 @@ std::string FixturePages() {
 void ExpectCommonHeaders(const Response& r, const std::string& what) {
   SCOPED_TRACE(what);
   EXPECT_EQ(r.Header("x-content-type-options"), "nosniff");
-  EXPECT_EQ(r.Header("content-security-policy"), "default-src 'self'");
+  EXPECT_EQ(r.Header("content-security-policy"), "default-src 'self'; connect-src 'self' ws: wss:");
   EXPECT_FALSE(r.Header("server")) << "no server name or version";
   ASSERT_TRUE(r.Header("content-type"));
   EXPECT_NE(r.Header("content-type")->find("charset=utf-8"), std::string::npos) << *r.Header("content-type");

@@ -1,4 +1,5 @@
 // The one script of the pages: the body's data-page picks the page.
+import './mqtt_browser.js';
 import { pageWords } from './page.js';
 import { startBoard } from './board.js';
 import { startOverlay } from './overlay.js';
