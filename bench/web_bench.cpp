@@ -11,6 +11,12 @@
 //                  process's client side together: an upper bound)
 //   CPU            of the server's threads over the whole show
 // Usage: bench_web [CLIENTS...]   (default 100 1000 5000). Prints figures only.
+// MESSAGES (states after the first, default all of them) and RATE (states a
+// second, default 0: each as soon as the last has arrived everywhere) may be
+// set in the environment. With a rate, state k is due at k / RATE and its
+// latency counts from then, so a server that falls behind the pace shows it
+// as a growing wait; each N then also prints a "side-by-side:" line
+// (bench/side-by-side.sh).
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -31,6 +37,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,6 +62,11 @@ std::vector<std::pair<uint32_t, ShowState>> ShowStates() {
     std::exit(1);
   }
   return std::move(show.states);
+}
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::atoi(v) : fallback;
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -138,6 +150,7 @@ class Clients {
     return false;
   }
   uint64_t Bytes(size_t i) const { return bytes_[i]; }
+  size_t Size() const { return fds_.size(); }
 
  private:
   void Read(size_t i) {
@@ -162,6 +175,14 @@ class Clients {
 
 struct Figures {
   double median = 0, p99 = 0;
+  size_t sent = 0, arrived = 0;  // states after the first; those that reached every client
+  double patch_bytes = 0;        // mean bytes of one of them on the wire
+  double cpu_ms = 0, wall_ms = 0;  // the server's threads while they were published
+};
+
+struct Pace {
+  size_t messages;  // states after the first
+  int rate;         // a second; 0: each after the last has arrived
 };
 
 // The clients split among reader threads, as clients on other machines read
@@ -179,13 +200,14 @@ class Readers {
     return other.get() && first;
   }
   uint64_t FirstBytes() const { return parts_[0]->Bytes(0); }
+  size_t Size() const { return parts_[0]->Size() + parts_[1]->Size(); }
 
  private:
   std::vector<std::unique_ptr<Clients>> parts_;
 };
 
-Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& states, uint64_t* bytes, double* rss_per,
-               double* cpu_ms) {
+Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& states, Pace pace, uint64_t* bytes,
+               double* rss_per) {
   std::string why;
   WebServer server(WebConfig{"127.0.0.1", 0, n + 16, "/nonexistent"}, why);
   if (!server.Listening()) {
@@ -200,14 +222,20 @@ Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& stat
     if (write(fds.back(), get.data(), get.size()) < 0) std::exit(1);
   }
   Readers clients(std::move(fds));
-  const double cpu_before = ServerCpuMs();
   // The header and "retry" end in a blank line: one message; the snapshot the next.
   server.Publish(states[0].first, states[0].second);
   if (!clients.Until(2)) std::fprintf(stderr, "bench_web: not every client got its snapshot\n");
   *rss_per = static_cast<double>(RssKb() - rss_before) * 1024.0 / static_cast<double>(n);
+  const uint64_t snapshot_bytes = clients.FirstBytes();
+  Figures f;
+  f.sent = std::min(pace.messages, states.size() - 1);
   std::vector<double> latencies;
-  for (size_t k = 1; k < states.size(); ++k) {
-    const auto t0 = Clock::now();
+  const double cpu_before = ServerCpuMs();
+  const auto start = Clock::now();
+  for (size_t k = 1; k <= f.sent; ++k) {
+    const auto due = start + std::chrono::microseconds(pace.rate > 0 ? (k - 1) * 1000000 / pace.rate : 0);
+    std::this_thread::sleep_until(due);
+    const auto t0 = pace.rate > 0 ? due : Clock::now();
     server.Publish(states[k].first, states[k].second);
     if (!clients.Until(k + 2)) {
       std::fprintf(stderr, "bench_web: message %zu did not reach every client within 5 s\n", k);
@@ -215,9 +243,14 @@ Figures Server(size_t n, const std::vector<std::pair<uint32_t, ShowState>>& stat
     }
     latencies.push_back(Ms(Clock::now() - t0));
   }
-  *cpu_ms = ServerCpuMs() - cpu_before;
+  f.wall_ms = Ms(Clock::now() - start);
+  f.cpu_ms = ServerCpuMs() - cpu_before;
+  f.arrived = latencies.size();
   *bytes = clients.FirstBytes();
-  return {Percentile(latencies, 0.5), Percentile(latencies, 0.99)};
+  if (f.arrived > 0) f.patch_bytes = static_cast<double>(*bytes - snapshot_bytes) / static_cast<double>(f.arrived);
+  f.median = Percentile(latencies, 0.5);
+  f.p99 = Percentile(latencies, 0.99);
+  return f;
 }
 
 // The floor: the same message bytes written with write() to n accepted
@@ -249,40 +282,63 @@ Figures Floor(size_t n, const std::vector<std::string>& messages) {
   }
   for (int fd : ours) close(fd);
   close(listener);
-  return {Percentile(latencies, 0.5), Percentile(latencies, 0.99)};
+  Figures f;
+  f.median = Percentile(latencies, 0.5);
+  f.p99 = Percentile(latencies, 0.99);
+  return f;
+}
+
+void RaiseOpenFiles(rlim_t want) {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_max < want) limit.rlim_max = want;  // root may raise the hard limit
+  limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
   std::vector<size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {100, 1000, 5000};
-  if (limit.rlim_cur < 2 * sizes.back() + 64) {
+  const size_t most = *std::max_element(sizes.begin(), sizes.end());
+  RaiseOpenFiles(2 * most + 64);
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_cur < 2 * most + 64) {
     std::fprintf(stderr, "bench_web: %lu descriptors are too few\n", static_cast<unsigned long>(limit.rlim_cur));
     return 1;
   }
   const auto states = ShowStates();
+  const Pace pace{static_cast<size_t>(std::max(1, EnvInt("MESSAGES", static_cast<int>(states.size()) - 1))),
+                  std::max(0, EnvInt("RATE", 0))};
   uint64_t lines = 0;
   for (size_t i = 0; i < states.size(); ++i) lines += StateJson(i + 1, states[i].first, states[i].second).size() + 1;
   // The floor's messages: a patch's size each, as the server sends them.
   std::vector<std::string> messages;
-  for (size_t i = 0; i < states.size(); ++i) messages.emplace_back(200, 'x');
+  for (size_t i = 0; i <= std::min(pace.messages, states.size() - 1); ++i) messages.emplace_back(200, 'x');
   for (auto& m : messages) m.replace(m.size() - 2, 2, "\n\n");
   std::printf("web: %zu states of a 20-ticket show (seed 42)\n", states.size());
   for (const size_t n : sizes) {
     uint64_t bytes = 0;
-    double rss_per = 0, cpu = 0;
-    const Figures s = Server(n, states, &bytes, &rss_per, &cpu);
+    double rss_per = 0;
+    const Figures s = Server(n, states, pace, &bytes, &rss_per);
     const Figures f = Floor(n, messages);
     std::printf("web: %5zu clients  latency to the last  median %6.2f ms  p99 %6.2f ms   (floor: median %6.2f, p99 %6.2f; goal at 5000: p99 < 50)\n",
                 n, s.median, s.p99, f.median, f.p99);
     std::printf("web: %5zu clients  bytes per client %7.1f KB (TAHLOS_STATE: %.1f KB; goal < 100)  memory per connection %5.1f KB  server CPU %7.0f ms for the show\n",
-                n, static_cast<double>(bytes) / 1000.0, static_cast<double>(lines) / 1000.0, rss_per / 1024.0, cpu);
+                n, static_cast<double>(bytes) / 1000.0, static_cast<double>(lines) / 1000.0, rss_per / 1024.0, s.cpu_ms);
+    // kind, viewers, messages sent, arrived everywhere, mean bytes, rate,
+    // median ms, p99 ms, the show machine's CPU ms, the brokers' CPU ms, wall ms
+    if (pace.rate > 0)
+      std::printf("side-by-side: web %zu %zu %zu %.0f %d %.2f %.2f %.0f 0 %.0f\n", n, s.sent, s.arrived, s.patch_bytes,
+                  pace.rate, s.median, s.p99, s.cpu_ms, s.wall_ms);
+    std::fflush(stdout);
   }
   return 0;
 }
