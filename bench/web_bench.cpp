@@ -203,6 +203,11 @@ class Readers {
       if (pid == 0) {
         close(down[1]);
         close(up[0]);
+        // The earlier processes' pipes: held open here, they would never see their end.
+        for (const Part& earlier : parts_) {
+          std::fclose(earlier.to);
+          std::fclose(earlier.from);
+        }
         Serve(fdopen(down[0], "r"), fdopen(up[1], "w"));
         _exit(0);
       }
