@@ -9,9 +9,11 @@
 // the same run, is one viewer; burst/s is N over the median time.
 //   bench_mqtt_fanout [N ...]      (default 1000 10000 20000)
 // MESSAGES (default 100), RATE (messages per second, default 13: the busiest
-// second of a seeded show) and EDGES (edge brokers the studio bridges to, the
-// viewers spread over them; default 1) may be set in the environment. Every
-// loop is bounded in count and in time.
+// second of a seeded show), PAYLOAD (bytes a message, default 256) and EDGES
+// (edge brokers the studio bridges to, the viewers spread over them; default
+// 1) may be set in the environment. Every loop is bounded in count and in
+// time. Each N also prints a "side-by-side:" line (bench/side-by-side.sh)
+// with the publisher's CPU (the show machine's share) and all brokers' CPU.
 #include <mosquitto.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -38,7 +40,6 @@ namespace {
 using tahlos::test::Broker;
 
 constexpr char kTopic[] = "tahlos/bench";
-constexpr size_t kPayloadBytes = 256;      // about a patch of a ball's draw
 constexpr int kConnectingAtOnce = 32;      // per process, so the broker's backlog holds
 constexpr int kReadySeconds = 180;         // for all viewers to connect and subscribe
 constexpr int kAfterLastSeconds = 20;      // for the last message to reach everyone
@@ -243,6 +244,8 @@ struct Figures {
   double deliveries_per_s = 0;
   double edge_kb_per_viewer = 0;
   double edge_cpu = 0;  // the busiest edge's CPU time over the publishing's wall time
+  double publisher_cpu_ms = 0, brokers_cpu_ms = 0, publish_wall_ms = 0;
+  int everywhere = 0;  // messages that reached all N viewers
   int viewers = 0;
 };
 
@@ -252,8 +255,14 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
+int64_t ProcessCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
 // Publishes the messages on the studio as the show's user would, paced.
-std::vector<int64_t> Publish(uint16_t studio_port, int messages, int rate) {
+std::vector<int64_t> Publish(uint16_t studio_port, int messages, int rate, size_t bytes) {
   mosquitto* pub = mosquitto_new(nullptr, true, nullptr);
   mosquitto_username_pw_set(pub, tahlos::test::kShowUser, tahlos::test::kShowPassword);
   if (mosquitto_connect(pub, "127.0.0.1", studio_port, 60) != MOSQ_ERR_SUCCESS) std::exit(2);
@@ -263,8 +272,9 @@ std::vector<int64_t> Publish(uint16_t studio_port, int messages, int rate) {
   const int64_t start = NowNs();
   for (int s = 0; s < messages; ++s) {
     const int64_t due = start + s * step;
-    while (NowNs() < due) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    std::string payload(kPayloadBytes, ' ');
+    // Asleep until due, so the publisher's CPU is its own work alone.
+    if (due > NowNs()) std::this_thread::sleep_for(std::chrono::nanoseconds(due - NowNs()));
+    std::string payload(std::max<size_t>(bytes, 48), ' ');
     sent[s] = NowNs();
     const int len = std::snprintf(payload.data(), payload.size(), "%d %lld ", s, static_cast<long long>(sent[s]));
     payload[len] = ' ';
@@ -289,7 +299,8 @@ std::vector<double> CpuSeconds(const std::vector<std::unique_ptr<Broker>>& broke
   return s;
 }
 
-Figures Measure(int n, Broker& studio, const std::vector<std::unique_ptr<Broker>>& edges, int messages, int rate) {
+Figures Measure(int n, Broker& studio, const std::vector<std::unique_ptr<Broker>>& edges, int messages, int rate,
+                size_t bytes) {
   const size_t rss_before = ResidentKb(edges);
   std::vector<uint16_t> ports;
   for (const auto& e : edges) ports.push_back(e->port());
@@ -302,10 +313,14 @@ Figures Measure(int n, Broker& studio, const std::vector<std::unique_ptr<Broker>
   }
   const size_t rss_connected = ResidentKb(edges);
   const std::vector<double> cpu_before = CpuSeconds(edges);
+  const double studio_cpu_before = studio.CpuSeconds();
+  const int64_t publisher_cpu_before = ProcessCpuNs();
   const int64_t publish_start = NowNs();
   const int64_t last_due = NowNs() + int64_t{messages} * (1000000000LL / std::max(1, rate));
   for (Worker& w : workers) dprintf(w.go_fd, "%lld\n", static_cast<long long>(last_due));
-  const std::vector<int64_t> sent = Publish(studio.port(), messages, rate);
+  const std::vector<int64_t> sent = Publish(studio.port(), messages, rate, bytes);
+  f.publisher_cpu_ms = static_cast<double>(ProcessCpuNs() - publisher_cpu_before) / 1e6;
+  f.publish_wall_ms = static_cast<double>(NowNs() - publish_start) / 1e6;
   std::vector<uint64_t> count(messages, 0);
   std::vector<int64_t> last(messages, 0);
   for (Worker& w : workers) {
@@ -324,11 +339,16 @@ Figures Measure(int n, Broker& studio, const std::vector<std::unique_ptr<Broker>
   }
   const std::vector<double> cpu_after = CpuSeconds(edges);
   const double wall = static_cast<double>(NowNs() - publish_start) / 1e9;
-  for (size_t e = 0; e < edges.size(); ++e) f.edge_cpu = std::max(f.edge_cpu, (cpu_after[e] - cpu_before[e]) / wall);
+  f.brokers_cpu_ms = (studio.CpuSeconds() - studio_cpu_before) * 1000;
+  for (size_t e = 0; e < edges.size(); ++e) {
+    f.edge_cpu = std::max(f.edge_cpu, (cpu_after[e] - cpu_before[e]) / wall);
+    f.brokers_cpu_ms += (cpu_after[e] - cpu_before[e]) * 1000;
+  }
   std::vector<double> latency;
   uint64_t delivered = 0;
   for (int s = 0; s < messages; ++s) {
     delivered += count[s];
+    if (count[s] == static_cast<uint64_t>(n)) ++f.everywhere;
     if (count[s] > 0) latency.push_back(static_cast<double>(last[s] - sent[s]) / 1e6);
   }
   f.lost = static_cast<uint64_t>(f.viewers) * messages - delivered;
@@ -375,12 +395,13 @@ int main(int argc, char** argv) {
   const int messages = std::max(1, EnvInt("MESSAGES", 100));
   const int rate = std::max(1, EnvInt("RATE", 13));
   const int edges = std::max(1, EnvInt("EDGES", 1));
+  const size_t bytes = static_cast<size_t>(std::max(48, EnvInt("PAYLOAD", 256)));
   RaiseOpenFiles(static_cast<rlim_t>(*std::max_element(sizes.begin(), sizes.end())) + 4096);
   mosquitto_lib_init();
 
   std::printf("MQTT fan-out, studio -> %d edge broker(s) by bridges -> N viewers on loopback (%d messages of %zu bytes "
               "at %d/s, %u processes)\n",
-              edges, messages, kPayloadBytes, rate, std::thread::hardware_concurrency());
+              edges, messages, bytes, rate, std::thread::hardware_concurrency());
   std::printf("%8s %10s %10s %10s %6s %6s %14s %12s %12s %9s\n", "viewers", "median ms", "p99 ms", "max ms", "lost",
               "order", "deliveries/s", "burst/s", "edge KB/conn", "edge CPU");
   bool whole = true;
@@ -401,12 +422,17 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    const Figures f = Measure(n, studio, edge, messages, rate);
+    const Figures f = Measure(n, studio, edge, messages, rate, bytes);
     const std::string name = i == 0 ? "floor 1" : std::to_string(f.viewers);
     std::printf("%8s %10.2f %10.2f %10.2f %6llu %6llu %14.0f %12.0f %12.2f %8.0f%%\n", name.c_str(), f.median_ms,
                 f.p99_ms, f.max_ms, static_cast<unsigned long long>(f.lost),
                 static_cast<unsigned long long>(f.out_of_order), f.deliveries_per_s,
                 f.median_ms > 0 ? f.viewers / (f.median_ms / 1000) : 0, f.edge_kb_per_viewer, f.edge_cpu * 100);
+    // As bench_web's: kind, viewers, messages sent, arrived everywhere, bytes,
+    // rate, median ms, p99 ms, the show machine's CPU ms, the brokers' CPU
+    // ms, wall ms of the publishing.
+    std::printf("side-by-side: mqtt-%d %d %d %d %zu %d %.2f %.2f %.0f %.0f %.0f\n", edges, n, messages, f.everywhere, bytes,
+                rate, f.median_ms, f.p99_ms, f.publisher_cpu_ms, f.brokers_cpu_ms, f.publish_wall_ms);
     std::fflush(stdout);
     whole = whole && f.viewers == n && f.lost == 0 && f.out_of_order == 0;
     if (n >= 20000)

@@ -28,6 +28,10 @@
 #             to 1,000, 10,000 and 20,000 simulated viewers on loopback, then
 #             20,000 over eight edges (goal: p99 under 500 ms, none lost or
 #             out of order), the brokers' memory per connection.
+#   side by side: the same changes at the same pace to 1,000 to 20,000
+#             viewers through the show's web server and through the brokers
+#             (bench/side-by-side.sh): latency to the last viewer, the show
+#             machine's CPU and the brokers' CPU.
 # Usage: bench/run-benchmarks.sh [BUILD_DIR]   (default: build, RelWithDebInfo)
 # RUNS (headless runs, default 7), CLICKS (default 40) and PAUSE_SECONDS
 # (default 10) may be set in the environment.
@@ -113,6 +117,9 @@ if [[ -x "$build/bench/bench_mqtt_fanout" ]] && command -v mosquitto >/dev/null;
 else
   echo "mqtt fan-out: skipped (needs mosquitto and bench_mqtt_fanout)"
 fi
+
+# --- the web server and the brokers side by side
+"$top/bench/side-by-side.sh" "$build"
 
 # --- frame gap with a long operator file
 if [[ -x "$build/bench/bench_frame_gap" ]] && command -v Xvfb >/dev/null; then
