@@ -6,10 +6,10 @@
 import { createRequire } from 'node:module';
 import { execFileSync, spawn } from 'node:child_process';
 import { chownSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer, connect as tcpConnect } from 'node:net';
+import { connect as tcpConnect } from 'node:net';
 import { tmpdir, userInfo } from 'node:os';
 import { join } from 'node:path';
-import { sourceDir, programPath } from './pages_support.mjs';
+import { sourceDir, programPath, freeLoopbackPort } from './pages_support.mjs';
 import { LiveState } from '../../web/src/live.js';
 import { mqttTransport } from '../../web/src/mqtt.js';
 
@@ -19,17 +19,6 @@ const mqtt = require('mqtt');
 export const SHOW_USER = 'tahlos';
 const SHOW_PASSWORD = 'show-secret-7';
 const TOPIC = 'tahlos';
-
-export function freeLoopbackPort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 function accepts(port) {
   return new Promise((resolve) => {

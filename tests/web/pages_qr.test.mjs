@@ -6,11 +6,10 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { launchBrowser, openPage, ticketNumbers, programPath, SIZES } from './pages_support.mjs';
+import { launchBrowser, openPage, ticketNumbers, programPath, freeLoopbackPort, SIZES } from './pages_support.mjs';
 
 const TICKETS = 20;
 const dir = mkdtempSync(join(tmpdir(), 'tahlos-pages-qr-'));
@@ -18,18 +17,6 @@ const cardsPath = join(dirname(programPath), 'tahlos-cards');
 let show;
 let browser;
 let base;
-
-// A loopback port nobody holds now, so that the cards can be printed for it.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 // A slow show (so it still runs while the cards are read), resolved once it serves.
 function startShow(port) {
@@ -58,7 +45,7 @@ function printedCodes() {
 }
 
 before(async () => {
-  const port = await freePort();
+  const port = await freeLoopbackPort();  // known before the show, so that the cards can be printed for it
   base = `http://127.0.0.1:${port}`;
   await startShow(port);
   // It listens before the show has dealt its tickets: its first state comes once they are in the file.
