@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/subprocess.h"
@@ -37,6 +38,18 @@ std::string WindowTitled(const std::string& title) {
     return !found.empty();
   }, 30);
   return found;
+}
+
+// Starts a show of four tickets with the operator's window (and the case's
+// settings) into show; the ids of its window and of the operator's, empty
+// when one did not come.
+std::pair<std::string, std::string> StartWithOperator(Child& show, const std::string& dir,
+                                                      const std::vector<std::string>& settings,
+                                                      const std::string& err) {
+  std::vector<std::string> env{"TAHLOS_VIDEO=window", "TAHLOS_PRESENTER=1", "TAHLOS_SOUND=off", "TAHLOS_RESUME=no"};
+  env.insert(env.end(), settings.begin(), settings.end());
+  show.Reset(Spawn({TAHLOS_BINARY_DIR "/tahlos", "4", dir + "/tickets.bin", "init"}, env, err));
+  return {WindowTitled("Tahlos"), WindowTitled("Tahlos – operator")};
 }
 
 Geometry GeometryOf(const std::string& id) {
@@ -87,12 +100,9 @@ TEST_P(Placement, TheOperatorsWindowNeverLiesOverTheShow) {
     wm.Reset(Spawn({"openbox", "--startup", "touch " + ready}, {}, dir + "/wm.txt"));
     ASSERT_TRUE(WaitFor([&] { return RunCommand("test -e '" + ready + "'"); }, 20)) << "openbox did not start";
   }
-  std::vector<std::string> env{"TAHLOS_VIDEO=window", "TAHLOS_PRESENTER=1", "TAHLOS_SOUND=off", "TAHLOS_RESUME=no"};
-  env.insert(env.end(), c.env.begin(), c.env.end());
   const std::string err = dir + "/stderr.txt";
-  Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", "4", dir + "/tickets.bin", "init"}, env, err));
-  const std::string show_id = WindowTitled("Tahlos");
-  const std::string side_id = WindowTitled("Tahlos – operator");
+  Child show;
+  const auto [show_id, side_id] = StartWithOperator(show, dir, c.env, err);
   ASSERT_FALSE(show_id.empty()) << ReadAll(err);
   ASSERT_FALSE(side_id.empty()) << ReadAll(err);
   // The window manager has put them in place by now.
@@ -195,12 +205,9 @@ TEST_P(TwoDisplays, TheOperatorsWindowGoesToTheOtherDisplay) {
   const std::string why = x.StartTwoHeads(dir, kMode, kW, kH);
   if (!why.empty()) GTEST_SKIP() << "no Xorg with two displays: " << why;
   x.UseForChildren();
-  std::vector<std::string> env{"TAHLOS_VIDEO=window", "TAHLOS_PRESENTER=1", "TAHLOS_SOUND=off", "TAHLOS_RESUME=no"};
-  env.insert(env.end(), c.env.begin(), c.env.end());
   const std::string err = dir + "/stderr.txt";
-  Child show(Spawn({TAHLOS_BINARY_DIR "/tahlos", "4", dir + "/tickets.bin", "init"}, env, err));
-  const std::string show_id = WindowTitled("Tahlos");
-  const std::string side_id = WindowTitled("Tahlos – operator");
+  Child show;
+  const auto [show_id, side_id] = StartWithOperator(show, dir, c.env, err);
   ASSERT_FALSE(show_id.empty()) << ReadAll(err);
   ASSERT_FALSE(side_id.empty()) << ReadAll(err);
   Geometry show_at, side_at;
