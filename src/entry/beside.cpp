@@ -6,7 +6,6 @@
 #include "entry/losy.h"
 #include "mqtt/broker_url.h"
 #include "mqtt/publisher.h"
-#include "mqtt/shown_feed.h"
 #include "platform/host/host_base.h"
 #include "platform/runtime/halt.h"
 #include "platform/io/files.h"
@@ -14,11 +13,12 @@
 #include "presenter/notices.h"
 #include "presenter/operator_window.h"
 #include "proof/card_proof.h"
+#include "state/shown_states.h"
 #include "state/state_model.h"
 #include "state/state_stream.h"
 #include "web/addresses.h"
 #include "web/pages.h"
-#include "web/web_feed.h"
+#include "web/web_server.h"
 
 namespace tahlos {
 
@@ -27,10 +27,10 @@ namespace {
 // The web server, listening before the show starts (a port it cannot have
 // stops the program in one line), its addresses said on stderr and to the
 // operator.
-std::unique_ptr<WebFeed> MakeWebFeed(const Settings& settings) {
+std::shared_ptr<WebServer> MakeWebServer(const Settings& settings) {
   const Endpoint& at = *settings.web;
   std::string why;
-  auto server = std::make_unique<WebServer>(
+  auto server = std::make_shared<WebServer>(
       WebConfig{at.address, at.port, static_cast<size_t>(settings.web_clients), DefaultPagesDir()}, why);
   if (!server->Listening()) Fail("TAHLOS_WEB: cannot listen on " + at.address + ":" + std::to_string(at.port) + ": " + why);
   std::string notice = "Players:";
@@ -40,7 +40,15 @@ std::unique_ptr<WebFeed> MakeWebFeed(const Settings& settings) {
   }
   if (!server->PagesInstalled()) std::cerr << "TAHLOS_WEB: the pages are not installed; /state and /events serve\n";
   SideNotices().Set("web", notice);
-  return std::make_unique<WebFeed>(std::move(server));
+  return server;
+}
+
+// What the model publishes goes to sink once the screen shows it.
+void FeedWhenShown(HostBase& host, StateModel& model, ShownStates::Sink sink) {
+  auto feed = std::make_unique<ShownStates>(std::move(sink));
+  ShownStates* to = feed.get();
+  model.Listen([to](uint32_t ms, const ShowState& state) { to->Changed(ms, state); });
+  host.AddWatcher(std::move(feed));
 }
 
 }  // namespace
@@ -59,19 +67,16 @@ void MakeBeside(HostBase& host, const Settings& settings) {
     model->Listen([stream](uint32_t ms, const ShowState& state) { stream->Write(ms, state); });
   }
   if (settings.web) {
-    std::unique_ptr<WebFeed> feed = MakeWebFeed(settings);
-    WebFeed* to = feed.get();
-    model->Listen([to](uint32_t ms, const ShowState& state) { to->Changed(ms, state); });
-    host.AddWatcher(std::move(feed));
+    FeedWhenShown(host, *model, [server = MakeWebServer(settings)](uint32_t ms, const ShowState& state) {
+      server->Publish(ms, state);
+    });
   }
   if (!settings.mqtt.empty()) {
     PublisherOptions options;
     options.notice = [](std::string line) { SideNotices().Set("mqtt", std::move(line)); };
-    auto feed = std::make_unique<ShownFeed>(
-        std::make_unique<MqttPublisher>(BrokerFromSettings(settings.mqtt, settings.mqtt_password_file), options));
-    ShownFeed* to = feed.get();
-    model->Listen([to](uint32_t ms, const ShowState& state) { to->Changed(ms, state); });
-    host.AddWatcher(std::move(feed));
+    auto publisher =
+        std::make_shared<MqttPublisher>(BrokerFromSettings(settings.mqtt, settings.mqtt_password_file), options);
+    FeedWhenShown(host, *model, [publisher](uint32_t ms, const ShowState& state) { publisher->Put(ms, state); });
   }
   if (settings.presenter) host.AddSideWindow(MakeOperatorWindow(*model, settings.lang));
   host.AddWatcher(std::move(model));

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "state/shown_states.h"
 #include "support/subprocess.h"
 #include "web/addresses.h"
 #include "support/web_client.h"
-#include "web/web_feed.h"
 #include "web/web_server.h"
 
 namespace tahlos::test {
@@ -56,10 +56,10 @@ int StateSeqAfterAWhile(uint16_t port) {
   return StateSeq(port);
 }
 
-TEST(WebFeed, AStateReachesThePagesOnlyOnceTheScreenShowsIt) {
-  auto server = Serve();
+TEST(ShownStates, AStateReachesThePagesOnlyOnceTheScreenShowsIt) {
+  std::shared_ptr<WebServer> server = Serve();
   const uint16_t port = server->Port();
-  WebFeed feed(std::move(server));
+  ShownStates feed([server](uint32_t ms, const ShowState& state) { server->Publish(ms, state); });
   ShowState s;
   s.mode = Mode::Draw;
   feed.Changed(100, s);

@@ -17,11 +17,11 @@
 #include "base/globals.h"
 #include "platform/host/host_base.h"
 #include "platform/kernel/graph.h"
+#include "state/shown_states.h"
 #include "state/state_model.h"
 #include "support/subprocess.h"
 #include "support/web_client.h"
 #include "support/whole_show.h"
-#include "web/web_feed.h"
 #include "web/web_server.h"
 
 namespace tahlos::test {
@@ -146,15 +146,15 @@ class Hall final : public HostWatcher {
 // the hall between them.
 void ServeAndWatch(HostBase& host, const Settings&) {
   std::string why;
-  auto server = std::make_unique<WebServer>(WebConfig{"127.0.0.1", 0, 10, MakeTempDir() + "/none"}, why);
+  auto server = std::make_shared<WebServer>(WebConfig{"127.0.0.1", 0, 10, MakeTempDir() + "/none"}, why);
   if (!server->Listening()) {
     Watched().failure = "cannot listen: " + why;
     return;
   }
   Watched().port = server->Port();
-  auto feed = std::make_unique<WebFeed>(std::move(server));
+  auto feed = std::make_unique<ShownStates>([server](uint32_t ms, const ShowState& state) { server->Publish(ms, state); });
   auto model = std::make_unique<StateModel>([&host] { return host.InGraphics(); });
-  WebFeed* to = feed.get();
+  ShownStates* to = feed.get();
   model->Listen([to](uint32_t ms, const ShowState& state) {
     to->Changed(ms, state);
     ++Watched().published;
