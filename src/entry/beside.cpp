@@ -31,7 +31,7 @@ std::shared_ptr<WebServer> MakeWebServer(const Settings& settings) {
   const Endpoint& at = *settings.web;
   std::string why;
   auto server = std::make_shared<WebServer>(
-      WebConfig{at.address, at.port, static_cast<size_t>(settings.web_clients), DefaultPagesDir()}, why);
+      WebConfig{at.address, at.port, static_cast<size_t>(settings.web_clients), DataDir("web")}, why);
   if (!server->Listening()) Fail("TAHLOS_WEB: cannot listen on " + at.address + ":" + std::to_string(at.port) + ": " + why);
   std::string notice = "Players:";
   for (const std::string& url : PlayerUrls(at.address, server->Port())) {

@@ -61,13 +61,4 @@ const Page* PageTable::Find(std::string_view path) const {
   return it == pages_.end() ? nullptr : &*it;
 }
 
-std::string DefaultPagesDir() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "web";
-  const std::filesystem::path dir = exe.parent_path();
-  if (std::filesystem::is_directory(dir / "web", ec)) return (dir / "web").string();
-  return (dir.parent_path() / "share" / "tahlos" / "web").string();
-}
-
 }  // namespace tahlos

@@ -30,8 +30,4 @@ class PageTable {
   bool installed_ = false;
 };
 
-// The pages installed with the program: "web" beside the executable (the
-// build tree), else share/tahlos/web under its prefix.
-std::string DefaultPagesDir();
-
 }  // namespace tahlos

@@ -301,7 +301,7 @@ void HostBase::Cue(std::string_view path) {
 // --- sound
 
 const std::shared_ptr<CueLibrary>& HostBase::Sounds() {
-  if (!sounds_) sounds_ = std::make_shared<CueLibrary>(DefaultPackDir(), [this](const std::string& line) { NoteSound(line); });
+  if (!sounds_) sounds_ = std::make_shared<CueLibrary>(DataDir("sounds"), [this](const std::string& line) { NoteSound(line); });
   return sounds_;
 }
 

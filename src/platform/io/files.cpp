@@ -72,6 +72,15 @@ std::string HostPath(std::string_view name) {
   return path;
 }
 
+std::string DataDir(std::string_view name) {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::string(name);
+  const std::filesystem::path dir = exe.parent_path();
+  if (std::filesystem::is_directory(dir / name, ec)) return (dir / name).string();
+  return (dir.parent_path() / "share" / "tahlos" / name).string();
+}
+
 std::string SystemReason(int error) { return std::strerror(error); }
 
 void HoldStandardStreams() {

@@ -17,6 +17,11 @@ namespace tahlos {
 // path as given.
 std::string HostPath(std::string_view name);
 
+// A folder of data installed with the program (the sound pack, the web
+// pages): name beside the executable in the build tree, else
+// share/tahlos/<name> under its prefix.
+std::string DataDir(std::string_view name);
+
 // The system's text for an error number.
 std::string SystemReason(int error);
 

@@ -118,15 +118,6 @@ std::string FindNoCase(const std::string& dir, std::string_view name) {
   return {};
 }
 
-std::string DefaultPackDir() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "sounds";
-  const std::filesystem::path dir = exe.parent_path();
-  if (std::filesystem::is_directory(dir / "sounds", ec)) return (dir / "sounds").string();
-  return (dir.parent_path() / "share" / "tahlos" / "sounds").string();
-}
-
 std::vector<float> ToMixerRate(const std::vector<float>& in, int from_rate) {
   const double ratio = static_cast<double>(kSoundRate) / from_rate;
   std::vector<float> out(static_cast<size_t>(static_cast<double>(in.size()) * ratio) + 16);

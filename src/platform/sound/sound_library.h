@@ -100,9 +100,6 @@ Channel ChannelOf(std::string_view cue_path);
 // The host file in dir whose name equals name but for letter case (an exact
 // match first); empty when there is none.
 std::string FindNoCase(const std::string& dir, std::string_view name);
-// The pack installed with the program: "sounds" beside the executable (the
-// build tree), else share/tahlos/sounds under its prefix.
-std::string DefaultPackDir();
 
 // Mono samples at from_rate brought to kSoundRate (libsamplerate); empty
 // when that fails.
